@@ -1,0 +1,24 @@
+#pragma once
+
+// Hex text: written strictly ("0A FF 41", upper-case pairs, single blanks),
+// read leniently (pairs of adjacent hex digits; everything else is skipped).
+
+#include <string>
+
+namespace keymint {
+
+// The written form of the bytes: "00 FF" for the bytes 00 FF, "" for no bytes.
+std::string BytesToHex(std::string bytes);
+
+// The bytes of every pair of adjacent hex digits, scanned greedily from the
+// left; pairing starts afresh after any other character, and a digit that
+// does not stand in a pair is dropped ("41 4 243" gives 41 24). Never fails.
+std::string HexToBytes(std::string text);
+
+// True for 0-9, A-F and a-f only.
+bool IsHexDigit(char c);
+
+// 0..15 for a hex digit in either case; 0 for every other character.
+int HexDigitValue(char c);
+
+}  // namespace keymint
