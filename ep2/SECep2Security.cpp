@@ -1,0 +1,166 @@
+#include "ep2/SECep2Security.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "cipher/Desunit2.h"
+
+namespace keymint {
+namespace {
+
+constexpr std::size_t kKeyLength = 16;
+constexpr std::size_t kBlock = 8;
+// The padded message lives in a counted buffer of at most 255 bytes, so the
+// longest padded message is 31 blocks.
+constexpr std::size_t kWorkingBufferLimit = 255;
+
+// Session key variant masks by index: TC, MAC Send, MAC Receive, Encryption,
+// PIN. This table is the single place to align with the acquirer's ep2
+// security documentation.
+constexpr std::array<std::uint16_t, 5> kVariantMasks = {0x1111, 0x2222, 0x4444, 0x8888, 0xCCCC};
+
+enum ErrorCode : std::int32_t {
+    kBadVariantIndex = 1,
+    kEncryptKeyLength = 2,
+    kMessageTooLong = 7,
+    kDecryptKeyLength = 9,
+    kCipherTextLength = 10,
+};
+
+const std::string kZeroBlock(kBlock, '\0');
+
+// One DES object driven a block at a time from two 8-byte work areas of the
+// caller's, in CBC mode from an all-zero IV.
+class SingleDesSteps {
+public:
+    SingleDesSteps() : des_(nullptr) {
+        des_.SetInputType(SourceByteArray);
+        des_.SetInputLength(kBlock);
+        des_.InputData = input_.data();
+        des_.OutputData = output_.data();
+        des_.SetIVector(kZeroBlock);
+        des_.SetCipherMode(CBCMode);
+    }
+
+    // One step: optionally reset the IV, key the cipher, feed `block` and
+    // run it. Encryption with resume keeps the CBC register of the last step.
+    void Run(const std::string& key, const std::uint8_t* block, bool encrypt, bool resume,
+             bool resetIVector) {
+        if (resetIVector) des_.SetIVector(kZeroBlock);
+        des_.SetKey(key);
+        des_.SetupKey();
+        std::memcpy(input_.data(), block, kBlock);
+        if (encrypt) {
+            des_.Encrypt(resume);
+        } else {
+            des_.Decrypt(resume);
+        }
+    }
+
+    const std::uint8_t* Output() const { return output_.data(); }
+
+private:
+    TDES des_;
+    std::array<std::uint8_t, kBlock> input_{};
+    std::array<std::uint8_t, kBlock> output_{};
+};
+
+const std::uint8_t* BytesOf(const std::string& s, std::size_t offset = 0) {
+    return reinterpret_cast<const std::uint8_t*>(s.data()) + offset;
+}
+
+}  // namespace
+
+TSECep2Security::TSECep2Security(std::int32_t errorBase) : FErrorBase(errorBase) {}
+
+std::int32_t TSECep2Security::KeyVariant(std::int32_t index, std::string key,
+                                         std::string& variant) {
+    std::int32_t result = 0;
+    variant.clear();
+    if (index < 0 || index >= static_cast<std::int32_t>(kVariantMasks.size())) {
+        result = FErrorBase + kBadVariantIndex;
+    }
+    // A wrong key length takes precedence over a wrong index.
+    if (key.size() != kKeyLength) result = FErrorBase + kEncryptKeyLength;
+    if (result != 0) return result;
+
+    const std::uint16_t mask = kVariantMasks[static_cast<std::size_t>(index)];
+    const auto high = static_cast<char>(mask >> 8);
+    const auto low = static_cast<char>(mask & 0xFF);
+    for (std::size_t i = 0; i < kKeyLength; i += 2) {
+        variant += static_cast<char>(key[i] ^ high);
+        variant += static_cast<char>(key[i + 1] ^ low);
+    }
+    return 0;
+}
+
+//   message  | flag set                 | flag clear
+//   L % 8==0 | M 80 00 00 00 00 00 00 00 | M
+//   L % 8==5 | M 80 00 00                | M 80 00 00
+std::int32_t TSECep2Security::Encrypt3DES(std::string message, std::string key,
+                                          bool mandatoryPadding, std::string& cipherText) {
+    if (key.size() != kKeyLength) return FErrorBase + kEncryptKeyLength;
+    const std::string k1 = key.substr(0, kBlock);
+    const std::string k2 = key.substr(kBlock, kBlock);
+    SingleDesSteps des;
+
+    std::string padded = message.substr(0, kWorkingBufferLimit);
+    if ((mandatoryPadding || padded.size() % kBlock != 0) && padded.size() < kWorkingBufferLimit) {
+        padded += '\x80';
+    }
+    while (padded.size() % kBlock != 0) {
+        if (padded.size() == kWorkingBufferLimit) return FErrorBase + kMessageTooLong;
+        padded += '\0';
+    }
+
+    // Built aside so that the caller's string changes only on success.
+    std::string result;
+    result.reserve(padded.size());
+    for (std::size_t offset = 0; offset < padded.size(); offset += kBlock) {
+        // Ci = E_K1(D_K2(E_K1(Pi XOR Ci-1))): the first step chains through
+        // the register that the last step of the previous block left.
+        des.Run(k1, BytesOf(padded, offset), true, offset > 0, false);
+        des.Run(k2, des.Output(), false, false, true);
+        des.Run(k1, des.Output(), true, false, true);
+        result.append(reinterpret_cast<const char*>(des.Output()), kBlock);
+    }
+    cipherText = std::move(result);
+    return 0;
+}
+
+std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string key,
+                                          bool mandatoryPadding, std::string& message) {
+    message.clear();
+    if (key.size() != kKeyLength) return FErrorBase + kDecryptKeyLength;
+    if (cipherText.empty()) return 0;
+    if (cipherText.size() % kBlock != 0) return FErrorBase + kCipherTextLength;
+    const std::string k1 = key.substr(0, kBlock);
+    const std::string k2 = key.substr(kBlock, kBlock);
+    SingleDesSteps des;
+
+    // Blocks and bytes are taken last first so that the padding is met before
+    // the message; kept bytes are collected back to front and turned at the end.
+    bool copying = !mandatoryPadding;
+    std::string reversed;
+    reversed.reserve(cipherText.size());
+    for (std::size_t offset = cipherText.size(); offset > 0;) {
+        offset -= kBlock;
+        des.Run(k1, BytesOf(cipherText, offset), false, false, false);
+        des.Run(k2, des.Output(), true, false, true);
+        des.Run(k1, des.Output(), false, false, true);
+        for (std::size_t pos = kBlock; pos-- > 0;) {
+            auto plain = des.Output()[pos];
+            if (offset > 0) plain ^= BytesOf(cipherText, offset - kBlock)[pos];
+            if (copying) {
+                reversed += static_cast<char>(plain);
+            } else if (plain == 0x80) {
+                copying = true;
+            }
+        }
+    }
+    message.assign(reversed.rbegin(), reversed.rend());
+    return 0;
+}
+
+}  // namespace keymint
