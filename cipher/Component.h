@@ -2,7 +2,8 @@
 
 // The least of a component tree that the block cipher engine needs: a
 // component may have an owner, and an owner frees the components it owns
-// when it is freed itself.
+// when it is freed itself. An owned component must have been made with new;
+// freeing it earlier takes it out of its owner's list.
 
 #include <vector>
 

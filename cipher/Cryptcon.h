@@ -5,16 +5,30 @@
 // output to a file or a byte area of the caller's. A derived cipher sets the
 // block size and supplies EncipherBlock, DecipherBlock and SetupKey.
 //
-// Failure contract: byte-area and string runs check their limits before any
-// copy and throw std::length_error / std::invalid_argument / std::logic_error
-// with a message naming the limit (data beyond the 4096-byte buffer, an
-// IVector shorter than a block, a resumed CBC or CFB run without a register).
-// File runs throw std::system_error carrying the OS error code, and refuse
-// (std::invalid_argument) an output that names the input file.
+// Failure contract: every run checks its limits before the key is set up or a
+// byte is copied, and throws with a message naming the limit:
+//   std::length_error      InputLength (the string's length for SourceString),
+//                          rounded up to whole blocks in ECB and CBC, beyond
+//                          the 4096-byte buffer;
+//   std::invalid_argument  a non-empty IVector shorter than a block, InputData
+//                          or OutputData null while there are bytes to process;
+//   std::logic_error       a resumed CBC or CFB run without the register that
+//                          only a run that is not resumed creates.
+// The derived cipher's SetupKey reports a key it cannot use (TDES:
+// std::invalid_argument for fewer than 8 bytes). File runs open the input for
+// reading only, refuse (std::invalid_argument) an output that is the input
+// file under any name before anything is opened for writing, and throw
+// std::system_error carrying the OS error code for a failed open, read, write
+// (a write the system cannot complete included) or close; both files are
+// closed on every way out, and the output may then be incomplete.
+//
+// Decrypt with SourceString deciphers the string just as Encrypt enciphers it;
+// the string source takes every byte of InputString, zero bytes included.
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <utility>
 
 #include "cipher/Component.h"
 
@@ -27,6 +41,7 @@ class TCrypto : public TComponent {
 public:
     static constexpr std::size_t kBufferSize = 4096;  // one chunk of a file run
 
+    // Frees the register and overwrites the object's own copy of the key.
     ~TCrypto() override;
 
     void Encrypt(bool Resume);
@@ -56,10 +71,12 @@ public:
     std::uint8_t* OutputData = nullptr;
 
 protected:
+    // blockSize must be 1..65, the size of FBlock (std::invalid_argument).
     TCrypto(std::uint8_t blockSize, TComponent* owner);
 
     virtual void EncipherBlock() = 0;
     virtual void DecipherBlock() = 0;
+    // Run the mode routine of CipherMode over InputLength bytes of FBuffer.
     virtual void EncryptBuffer();
     virtual void DecryptBuffer();
 
@@ -72,6 +89,9 @@ protected:
 
 private:
     // Implementation details are the engine's own; see Cryptcon.cpp.
+    void Run(bool Resume, bool encrypt);
+    void CheckLimits(bool Resume) const;
+    std::size_t RoundUpToBlock(std::size_t length) const;
     void Prepare(bool Resume);
     void EncryptFile();
     void DecryptFile();

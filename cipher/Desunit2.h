@@ -13,6 +13,7 @@ namespace keymint {
 class TDES : public TCrypto {
 public:
     explicit TDES(TComponent* owner);
+    // Overwrites the key schedule; the base overwrites the key.
     ~TDES() override;
 
     // Builds the 16 round keys from the first 8 bytes of the key; throws
@@ -24,8 +25,22 @@ protected:
     void DecipherBlock() override;
 
 private:
-    // Private implementation details (bit arrays, round function, etc.)
-    // are declared by the cipher's implementer.
+    // Every array below holds one bit (0 or 1) per byte. Bit n of a byte
+    // string is the bit of value 2^(7 - (n-1) mod 8) in byte (n-1) / 8.
+    static bool GetBit(const std::uint8_t* bytes, int n);
+    static void SetBit(std::uint8_t* bytes, int n, std::uint8_t value);
+    void RoundFunction(const std::uint8_t* roundKey);
+    static void RotateHalf(std::uint8_t* half);
+    void MakeSubkey(int round, std::uint8_t* destination);
+    void CryptBlock(bool decipher);
+
+    std::uint8_t FSubkeys[16][48] = {};  // K1..K16
+    std::uint8_t FKeyHalves[56] = {};    // C (PC-2 positions 1..28), then D (29..56)
+    std::uint8_t FInputBits[64] = {};
+    std::uint8_t FOutputBits[64] = {};
+    std::uint8_t FL[32] = {};
+    std::uint8_t FR[32] = {};
+    std::uint8_t FRoundOutput[32] = {};  // f(R, K), then f(R, K) xor L
 };
 
 }  // namespace keymint

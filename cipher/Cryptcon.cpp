@@ -1,0 +1,355 @@
+#include "cipher/Cryptcon.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+namespace keymint {
+
+namespace {
+
+// An open file descriptor that is closed on every way out. Close() is the
+// checked close of a run that went well; the destructor's close is the
+// silent one of a run that is being abandoned.
+class FileHandle {
+public:
+    FileHandle(const std::string& path, int flags, const char* role) : FPath(path) {
+        do {
+            FFd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        } while (FFd < 0 && errno == EINTR);
+        if (FFd < 0) Fail(std::string("cannot open ") + role + " file");
+    }
+    ~FileHandle() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int Fd() const { return FFd; }
+
+    // Reads until count bytes are in or the file ends; fewer than count
+    // therefore means the end of the file, never a pipe's partial delivery.
+    std::size_t ReadUpTo(std::uint8_t* dest, std::size_t count) {
+        std::size_t total = 0;
+        while (total < count) {
+            const ssize_t n = ::read(FFd, dest + total, count - total);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                Fail("cannot read");
+            }
+            if (n == 0) break;
+            total += static_cast<std::size_t>(n);
+        }
+        return total;
+    }
+
+    // A write that stores fewer bytes than asked is continued; when the
+    // system cannot take the rest, its error ends the run.
+    void WriteAll(const std::uint8_t* data, std::size_t count) {
+        while (count > 0) {
+            const ssize_t n = ::write(FFd, data, count);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                Fail("cannot write");
+            }
+            if (n == 0) {
+                errno = EIO;
+                Fail("cannot write");
+            }
+            data += n;
+            count -= static_cast<std::size_t>(n);
+        }
+    }
+
+    void Close() {
+        const int fd = FFd;
+        FFd = -1;
+        if (::close(fd) != 0) Fail("cannot close");
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw std::system_error(errno, std::generic_category(), what + " '" + FPath + "'");
+    }
+
+    std::string FPath;
+    int FFd = -1;
+};
+
+// Refuses an output that is the input file itself under whatever name (another
+// spelling of the path, a hard or symbolic link): creating the output would
+// empty the input before a single byte of it is read.
+void RefuseSameFile(const FileHandle& input, const std::string& inputPath,
+                    const std::string& outputPath) {
+    struct stat in {};
+    struct stat out {};
+    if (::fstat(input.Fd(), &in) != 0)
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot examine input file '" + inputPath + "'");
+    if (::stat(outputPath.c_str(), &out) != 0) return;  // not there yet: cannot be the input
+    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        throw std::invalid_argument("output file '" + outputPath + "' is the input file '" +
+                                    inputPath + "'");
+}
+
+}  // namespace
+
+TCrypto::TCrypto(std::uint8_t blockSize, TComponent* owner)
+    : TComponent(owner), FBlockSize(blockSize) {
+    if (blockSize == 0 || blockSize > sizeof FBlock)
+        throw std::invalid_argument("block size " + std::to_string(blockSize) +
+                                    " is outside 1.." + std::to_string(sizeof FBlock));
+}
+
+TCrypto::~TCrypto() {
+    delete[] FFeedback;
+    // explicit_bzero, unlike memset, is never dropped as a dead store.
+    explicit_bzero(FKey.data(), FKey.size());
+}
+
+void TCrypto::SetKey(std::string key) {
+    explicit_bzero(FKey.data(), FKey.size());
+    FKey = std::move(key);
+}
+
+void TCrypto::Encrypt(bool Resume) { Run(Resume, true); }
+
+void TCrypto::Decrypt(bool Resume) { Run(Resume, false); }
+
+void TCrypto::Run(bool Resume, bool encrypt) {
+    CheckLimits(Resume);
+    Prepare(Resume);
+    switch (FInputType) {
+        case SourceFile:
+            if (encrypt)
+                EncryptFile();
+            else
+                DecryptFile();
+            return;
+        case SourceByteArray:
+            CopyInput(InputData, FInputLength);
+            break;
+        case SourceString:
+            FInputLength = static_cast<std::uint16_t>(FInputString.size());
+            CopyInput(reinterpret_cast<const std::uint8_t*>(FInputString.data()),
+                      FInputString.size());
+            break;
+    }
+    if (encrypt)
+        EncryptBuffer();
+    else
+        DecryptBuffer();
+}
+
+// Everything that could overrun the buffer, the register or the caller's
+// areas is refused here, before the key is set up or a byte is copied.
+void TCrypto::CheckLimits(bool Resume) const {
+    if (FCipherMode != ECBMode && FCipherMode != CBCMode && FCipherMode != CFBMode)
+        throw std::invalid_argument("unknown cipher mode " + std::to_string(FCipherMode));
+    if (FInputType != SourceFile && FInputType != SourceByteArray && FInputType != SourceString)
+        throw std::invalid_argument("unknown input type " + std::to_string(FInputType));
+
+    if (FCipherMode != ECBMode) {
+        if (Resume && FFeedback == nullptr)
+            throw std::logic_error(
+                "a resumed CBC or CFB run needs the feedback register of an earlier run "
+                "that was not resumed");
+        if (!Resume && !FIVector.empty() && FIVector.size() < FBlockSize)
+            throw std::invalid_argument("IVector holds " + std::to_string(FIVector.size()) +
+                                        " bytes, less than one block of " +
+                                        std::to_string(FBlockSize));
+    }
+
+    if (FInputType == SourceFile) return;
+    const std::size_t length =
+        FInputType == SourceString ? FInputString.size() : std::size_t{FInputLength};
+    const std::size_t filled = FCipherMode == CFBMode ? length : RoundUpToBlock(length);
+    if (filled > kBufferSize)
+        throw std::length_error("input of " + std::to_string(length) + " bytes (" +
+                                std::to_string(filled) + " with the zero fill) exceeds the " +
+                                std::to_string(kBufferSize) + "-byte buffer");
+    if (length > 0 && OutputData == nullptr)
+        throw std::invalid_argument("OutputData points at no area");
+    if (length > 0 && FInputType == SourceByteArray && InputData == nullptr)
+        throw std::invalid_argument("InputData points at no area");
+}
+
+std::size_t TCrypto::RoundUpToBlock(std::size_t length) const {
+    return (length + FBlockSize - 1) / FBlockSize * FBlockSize;
+}
+
+void TCrypto::Prepare(bool Resume) {
+    if (Resume) return;
+    SetupKey();
+    if (FCipherMode == CBCMode || FCipherMode == CFBMode) LoadFeedback();
+}
+
+void TCrypto::CopyInput(const std::uint8_t* data, std::size_t length) {
+    if (length > kBufferSize)
+        throw std::length_error("input of " + std::to_string(length) + " bytes exceeds the " +
+                                std::to_string(kBufferSize) + "-byte buffer");
+    if (length > 0) std::memmove(FBuffer, data, length);
+}
+
+void TCrypto::EncryptFile() { RunFile(true); }
+
+void TCrypto::DecryptFile() { RunFile(false); }
+
+// Chunks are processed in place in FBuffer. A chunk is a whole number of
+// blocks (4096 bytes for DES), so chunk after chunk forms one unbroken ECB,
+// CBC or CFB run and only the last chunk can get a zero fill.
+void TCrypto::RunFile(bool encrypt) {
+    FileHandle input(FInputFilePath, O_RDONLY, "input");
+    RefuseSameFile(input, FInputFilePath, FOutputFilePath);
+    FileHandle output(FOutputFilePath, O_WRONLY | O_CREAT | O_TRUNC, "output");
+
+    const std::size_t chunk = kBufferSize - kBufferSize % FBlockSize;
+    std::size_t got = chunk;
+    while (got == chunk) {
+        got = input.ReadUpTo(FBuffer, chunk);
+        FInputLength = static_cast<std::uint16_t>(got);
+        OutputData = FBuffer;
+        if (encrypt)
+            EncryptBuffer();
+        else
+            DecryptBuffer();
+        output.WriteAll(FBuffer, FInputLength);
+    }
+    input.Close();
+    output.Close();
+}
+
+void TCrypto::EncryptBuffer() {
+    switch (FCipherMode) {
+        case ECBMode: EncryptECB(); break;
+        case CBCMode: EncryptCBC(); break;
+        case CFBMode: EncryptCFB(); break;
+    }
+}
+
+void TCrypto::DecryptBuffer() {
+    switch (FCipherMode) {
+        case ECBMode: DecryptECB(); break;
+        case CBCMode: DecryptCBC(); break;
+        case CFBMode: DecryptCFB(); break;
+    }
+}
+
+// "41 42 43 44 45" with a block size of 8 becomes "41 42 43 44 45 00 00 00".
+void TCrypto::PadToBlock() {
+    while (FInputLength % FBlockSize != 0) FBuffer[FInputLength++] = 0;
+}
+
+void TCrypto::EncryptECB() {
+    PadToBlock();
+    for (std::size_t o = 0; o < FInputLength; o += FBlockSize) {
+        std::memcpy(FBlock, FBuffer + o, FBlockSize);
+        EncipherBlock();
+        std::memcpy(OutputData + o, FBlock, FBlockSize);
+    }
+}
+
+void TCrypto::DecryptECB() {
+    PadToBlock();
+    for (std::size_t o = 0; o < FInputLength; o += FBlockSize) {
+        std::memcpy(FBlock, FBuffer + o, FBlockSize);
+        DecipherBlock();
+        std::memcpy(OutputData + o, FBlock, FBlockSize);
+    }
+}
+
+// C[i] = E(P[i] xor C[i-1]), C[-1] being the register.
+void TCrypto::EncryptCBC() {
+    PadToBlock();
+    for (std::size_t o = 0; o < FInputLength; o += FBlockSize) {
+        std::memcpy(FBlock, FBuffer + o, FBlockSize);
+        for (std::size_t i = 0; i < FBlockSize; ++i) FBlock[i] ^= FFeedback[i];
+        EncipherBlock();
+        std::memcpy(FFeedback, FBlock, FBlockSize);
+        std::memcpy(OutputData + o, FBlock, FBlockSize);
+    }
+}
+
+// P[i] = D(C[i]) xor C[i-1]; C[i] goes into the register before the output
+// is written, so OutputData may be FBuffer itself.
+void TCrypto::DecryptCBC() {
+    PadToBlock();
+    for (std::size_t o = 0; o < FInputLength; o += FBlockSize) {
+        std::memcpy(FBlock, FBuffer + o, FBlockSize);
+        DecipherBlock();
+        for (std::size_t i = 0; i < FBlockSize; ++i) FBlock[i] ^= FFeedback[i];
+        std::memcpy(FFeedback, FBuffer + o, FBlockSize);
+        std::memcpy(OutputData + o, FBlock, FBlockSize);
+    }
+}
+
+// Segments of one block; a shorter last segment uses the first n bytes of
+// the key stream and shifts its n cipher bytes into the register.
+void TCrypto::EncryptCFB() {
+    std::size_t o = 0;
+    std::size_t remaining = FInputLength;
+    while (remaining > 0) {
+        const std::size_t n = std::min<std::size_t>(FBlockSize, remaining);
+        std::memcpy(FBlock, FFeedback, FBlockSize);
+        EncipherBlock();
+        for (std::size_t i = 0; i < n; ++i) OutputData[o + i] = FBuffer[o + i] ^ FBlock[i];
+        if (n == FBlockSize)
+            std::memcpy(FFeedback, OutputData + o, FBlockSize);
+        else
+            ShiftFeedback(FFeedback, OutputData + o, static_cast<std::uint16_t>(n));
+        o += n;
+        remaining -= n;
+    }
+}
+
+// CFB deciphers with the forward cipher; the cipher bytes are taken into
+// the register before the output may overwrite them.
+void TCrypto::DecryptCFB() {
+    std::size_t o = 0;
+    std::size_t remaining = FInputLength;
+    while (remaining > 0) {
+        const std::size_t n = std::min<std::size_t>(FBlockSize, remaining);
+        std::memcpy(FBlock, FFeedback, FBlockSize);
+        EncipherBlock();
+        if (n == FBlockSize)
+            std::memcpy(FFeedback, FBuffer + o, FBlockSize);
+        else
+            ShiftFeedback(FFeedback, FBuffer + o, static_cast<std::uint16_t>(n));
+        for (std::size_t i = 0; i < n; ++i) OutputData[o + i] = FBuffer[o + i] ^ FBlock[i];
+        o += n;
+        remaining -= n;
+    }
+}
+
+// Printable characters '!' (33) to '}' (125), one block's worth.
+void TCrypto::GenerateIVector() {
+    std::random_device source;
+    std::uniform_int_distribution<int> pick(0, 92);
+    FIVector.clear();
+    for (std::size_t i = 0; i < FBlockSize; ++i) FIVector += static_cast<char>(33 + pick(source));
+}
+
+void TCrypto::LoadFeedback() {
+    if (FIVector.empty()) GenerateIVector();
+    if (FIVector.size() < FBlockSize)
+        throw std::invalid_argument("IVector holds " + std::to_string(FIVector.size()) +
+                                    " bytes, less than one block of " +
+                                    std::to_string(FBlockSize));
+    if (FFeedback == nullptr) FFeedback = new std::uint8_t[FBlockSize];
+    std::memcpy(FFeedback, FIVector.data(), FBlockSize);
+}
+
+// Register r0..r7 with n = 3 new bytes x0 x1 x2 becomes r3 r4 r5 r6 r7 x0 x1 x2.
+void TCrypto::ShiftFeedback(std::uint8_t* reg, const std::uint8_t* newBytes, std::uint16_t n) {
+    std::memmove(reg, reg + n, FBlockSize - n);
+    std::memcpy(reg + FBlockSize - n, newBytes, n);
+}
+
+}  // namespace keymint

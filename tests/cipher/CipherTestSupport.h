@@ -1,0 +1,156 @@
+#pragma once
+
+// Shared pieces of the cipher tests: a TDES whose protected block operations
+// and work areas are open to inspection, OpenSSL's single DES as the
+// reference, and a temporary directory that removes itself.
+
+// Single DES is only reachable through OpenSSL's deprecated low-level API;
+// the tests use it as a reference and nothing else.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/des.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "cipher/Desunit2.h"
+#include "codecs/UTHHexUtilities.h"
+
+namespace keymint::testing {
+
+class ProbeDES : public TDES {
+public:
+    ProbeDES() : TDES(nullptr) {}
+    using TDES::DecipherBlock;
+    using TDES::EncipherBlock;
+    std::uint8_t* Block() { return FBlock; }
+    std::uint8_t* Buffer() { return FBuffer; }
+    const std::uint8_t* Feedback() const { return FFeedback; }
+
+    std::string EncipherOne(const std::string& block) { return OneBlock(block, true); }
+    std::string DecipherOne(const std::string& block) { return OneBlock(block, false); }
+
+private:
+    std::string OneBlock(const std::string& block, bool encipher) {
+        std::memcpy(FBlock, block.data(), 8);
+        if (encipher)
+            EncipherBlock();
+        else
+            DecipherBlock();
+        return std::string(reinterpret_cast<const char*>(FBlock), 8);
+    }
+};
+
+inline const std::uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+inline std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
+
+inline std::string ZeroFill(std::string data) {
+    data.resize((data.size() + 7) / 8 * 8, '\0');
+    return data;
+}
+
+// One byte-area run over data. The output area is one byte larger than the
+// buffer and pre-set to 0xEE, so bytes written beyond InputLength show.
+struct ByteRunResult {
+    std::string output;  // InputLength bytes after the run
+    std::string area;    // the whole output area
+};
+
+inline ByteRunResult ByteRun(TCrypto& cipher, const std::string& data, bool encrypt,
+                             bool resume = false) {
+    ByteRunResult result;
+    result.area.assign(TCrypto::kBufferSize + 1, '\xEE');
+    cipher.SetInputType(SourceByteArray);
+    cipher.InputData = Bytes(data);
+    cipher.OutputData = Bytes(result.area);
+    cipher.SetInputLength(static_cast<std::uint16_t>(data.size()));
+    if (encrypt)
+        cipher.Encrypt(resume);
+    else
+        cipher.Decrypt(resume);
+    result.output = result.area.substr(0, cipher.InputLength());
+    return result;
+}
+
+// OpenSSL's DES over whole data: ECB and CBC need whole blocks, CFB is
+// CFB-64 and takes any length.
+inline std::string OpenSslDes(TCipherMode mode, const std::string& key, const std::string& iv,
+                              const std::string& data, bool encrypt) {
+    if (key.size() < 8 || ((mode != CFBMode) && data.size() % 8 != 0))
+        throw std::invalid_argument("reference: bad sizes");
+    DES_cblock keyBlock;
+    DES_cblock ivBlock = {};
+    std::memcpy(keyBlock, key.data(), 8);
+    if (mode != ECBMode) std::memcpy(ivBlock, iv.data(), 8);
+    DES_key_schedule schedule;
+    DES_set_key_unchecked(&keyBlock, &schedule);
+    const int enc = encrypt ? DES_ENCRYPT : DES_DECRYPT;
+    std::string out(data.size(), '\0');
+    const auto* in = Bytes(data);
+    auto* o = Bytes(out);
+    const long length = static_cast<long>(data.size());
+    switch (mode) {
+        case ECBMode:
+            for (std::size_t i = 0; i < data.size(); i += 8) {
+                DES_cblock block;
+                DES_cblock result;
+                std::memcpy(block, in + i, 8);
+                DES_ecb_encrypt(&block, &result, &schedule, enc);
+                std::memcpy(o + i, result, 8);
+            }
+            break;
+        case CBCMode:
+            DES_ncbc_encrypt(in, o, length, &schedule, &ivBlock, enc);
+            break;
+        case CFBMode: {
+            int num = 0;
+            DES_cfb64_encrypt(in, o, length, &schedule, &ivBlock, &num, enc);
+            break;
+        }
+    }
+    return out;
+}
+
+inline std::string Hex(const std::string& text) { return HexToBytes(text); }
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "keymint-cipher-XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        FPath = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(FPath, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return FPath; }
+    std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
+
+private:
+    std::filesystem::path FPath;
+};
+
+}  // namespace keymint::testing
