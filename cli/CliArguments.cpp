@@ -1,0 +1,68 @@
+#include "cli/CliArguments.h"
+
+#include <algorithm>
+
+namespace keymint {
+
+namespace {
+
+const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
+    auto it = std::find_if(specs.begin(), specs.end(),
+                           [&](const OptionSpec& spec) { return spec.name == name; });
+    return it == specs.end() ? nullptr : &*it;
+}
+
+bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// Only a "--word" is named back; anything else might be a mistyped key.
+std::string UnknownOptionProblem(const std::string& name) {
+    if (name.rfind("--", 0) == 0) return "unknown option " + name;
+    return "unknown option";
+}
+
+}  // namespace
+
+bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+                    ParsedArguments& parsed, std::string& problem) {
+    parsed = ParsedArguments{};
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || !LooksLikeOption(arg)) {
+            parsed.positionals.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionSpec* spec = FindSpec(specs, name);
+        if (spec == nullptr) {
+            problem = UnknownOptionProblem(name);
+            return false;
+        }
+        if (parsed.Has(name)) {
+            problem = "option " + name + " given twice";
+            return false;
+        }
+        if (!spec->takesValue) {
+            if (equals != std::string::npos) {
+                problem = "option " + name + " takes no value";
+                return false;
+            }
+            parsed.flags.insert(name);
+        } else if (equals != std::string::npos) {
+            parsed.values[name] = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            parsed.values[name] = args[++i];
+        } else {
+            problem = "option " + name + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace keymint

@@ -1,0 +1,33 @@
+#pragma once
+
+// Splits the arguments of one subcommand into options and positionals.
+// Options are long ("--mode cbc" or "--mode=cbc") and may stand anywhere;
+// "--" ends the options; "-" alone is a positional (standard input).
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace keymint {
+
+struct OptionSpec {
+    std::string name;  // with its dashes: "--mode"
+    bool takesValue;
+};
+
+struct ParsedArguments {
+    std::vector<std::string> positionals;
+    std::map<std::string, std::string> values;  // options that take a value
+    std::set<std::string> flags;                // options without a value
+
+    bool Has(const std::string& name) const { return values.count(name) || flags.count(name); }
+};
+
+// Returns false with a one-line problem on an unknown, repeated or
+// incomplete option. The problem never quotes an argument's value, as a
+// value may be a key.
+bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+                    ParsedArguments& parsed, std::string& problem);
+
+}  // namespace keymint

@@ -1,0 +1,53 @@
+#include "cli/CliMain.h"
+
+#include <array>
+
+#include "cli/CliUsage.h"
+#include "cli/ConversionCommands.h"
+#include "cli/DesFileCommand.h"
+#include "cli/KeyCommands.h"
+#include "cli/MessageCommands.h"
+
+namespace keymint {
+
+namespace {
+
+using CommandFunction = int (*)(const std::vector<std::string>&, CliStreams&);
+
+constexpr std::array<std::pair<const char*, CommandFunction>, 9> kCommands = {{
+    {"variants", RunVariants},
+    {"kcv", RunKcv},
+    {"encrypt", RunEncrypt},
+    {"decrypt", RunDecrypt},
+    {"hex-to-base64", RunHexToBase64},
+    {"base64-to-hex", RunBase64ToHex},
+    {"ascii-to-hex", RunAsciiToHex},
+    {"hex-to-ascii", RunHexToAscii},
+    {"des-file", RunDesFile},
+}};
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, CliStreams& io) {
+    if (args.empty()) {
+        io.err << ProgramUsage();
+        return kExitUsage;
+    }
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h") {
+        io.out << ProgramUsage();
+        return kExitOk;
+    }
+    if (first == "--version") {
+        io.out << VersionLine() << "\n";
+        return kExitOk;
+    }
+    for (const auto& [name, run] : kCommands) {
+        if (first == name) return run(std::vector<std::string>(args.begin() + 1, args.end()), io);
+    }
+    // Not named back: a key typed in the wrong place must not reach a log.
+    io.err << "keymint-cli: unknown command\n" << ProgramUsage();
+    return kExitUsage;
+}
+
+}  // namespace keymint

@@ -1,0 +1,15 @@
+#pragma once
+
+// "variants KEY" and "kcv KEY". args are the arguments after the command name.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliStreams.h"
+
+namespace keymint {
+
+int RunVariants(const std::vector<std::string>& args, CliStreams& io);
+int RunKcv(const std::vector<std::string>& args, CliStreams& io);
+
+}  // namespace keymint

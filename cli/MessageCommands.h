@@ -1,0 +1,16 @@
+#pragma once
+
+// "encrypt KEY [MESSAGE]" and "decrypt KEY [CIPHERHEX]": the window's four
+// Triple-DES commands. args are the arguments after the command name.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliStreams.h"
+
+namespace keymint {
+
+int RunEncrypt(const std::vector<std::string>& args, CliStreams& io);
+int RunDecrypt(const std::vector<std::string>& args, CliStreams& io);
+
+}  // namespace keymint

@@ -1,0 +1,77 @@
+// The program's frame: help, version, wrong usage, and that a key never
+// reaches standard error.
+
+#include <gtest/gtest.h>
+
+#include "cli/CliUsage.h"
+#include "tests/cli/RunInProcess.h"
+
+namespace keymint {
+namespace {
+
+using testing::RunInProcess;
+
+const char* const kCommands[] = {"variants",      "kcv",           "encrypt",      "decrypt",
+                                 "hex-to-base64", "base64-to-hex", "ascii-to-hex", "hex-to-ascii",
+                                 "des-file"};
+
+TEST(CliMain, HelpAndVersionGoToStandardOutput) {
+    const auto version = RunInProcess({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "keymint-cli 1.3\n");
+
+    const auto help = RunInProcess({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* command : kCommands) {
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+        const auto commandHelp = RunInProcess({command, "--help"});
+        EXPECT_EQ(commandHelp.status, 0) << command;
+        EXPECT_EQ(commandHelp.out.rfind(std::string("Usage: keymint-cli ") + command, 0), 0u)
+            << commandHelp.out;
+        EXPECT_EQ(commandHelp.err, "");
+    }
+}
+
+TEST(CliMain, WrongUsageExitsTwoWithTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"no-such-command"},
+        {"variants"},
+        {"variants", "00", "11"},
+        {"kcv"},
+        {"encrypt"},
+        {"encrypt", "--hex=yes", "00", "00"},
+        {"decrypt", "--bogus", "00"},
+        {"hex-to-ascii", "--text", "41"},
+        {"des-file", "encrypt", "--mode", "ecb", "--key", "0011223344556677", "in"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto r = RunInProcess(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Usage: keymint-cli"), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliMain, KeysAreNeverEchoedOnStandardError) {
+    const std::string key = "C0FFEE0123456789ABCDEF0123456789";
+    const std::vector<std::vector<std::string>> cases = {
+        {key},                              // a key in place of the command
+        {"variants", key, key},             // one argument too many
+        {"encrypt", "--key=" + key, "x"},   // an option the command does not know
+        {"kcv", "-" + key},                 // a key mistaken for an option
+        {"kcv", key.substr(0, 30)},         // a key of the wrong length
+        {"des-file", "encrypt", "--mode", "ecb", "--key", key, "in", "out"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto r = RunInProcess(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err.find("C0FFEE"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace keymint
