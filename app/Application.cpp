@@ -1,0 +1,47 @@
+#include "app/Application.h"
+
+#include <QMessageBox>
+#include <exception>
+
+#include "app/AnsiText.h"
+
+namespace keymint {
+namespace {
+
+TApplication::TErrorDisplay& ErrorDisplay() {
+    static TApplication::TErrorDisplay display;
+    return display;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+std::string TApplication::Title() const { return DisplayToAnsi(applicationDisplayName()); }
+
+void TApplication::SetTitle(std::string title) {
+    setApplicationDisplayName(AnsiToDisplay(title, TTextShape::SingleLine));
+}
+
+void TApplication::SetErrorDisplay(TErrorDisplay display) { ErrorDisplay() = std::move(display); }
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown exception"));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const QString& message) {
+    if (ErrorDisplay()) {
+        ErrorDisplay()(message);
+        return;
+    }
+    QMessageBox::critical(activeWindow(), applicationDisplayName(), message);
+}
+
+}  // namespace keymint

@@ -1,0 +1,40 @@
+#pragma once
+
+// The stored definition of the main window: every control's kind, parent,
+// alignment, bounds at 96 DPI, caption and place in its parent's tab order.
+// Settings of one control only (fonts, items, pictures) are made in code.
+
+#include <array>
+
+#include "app/Controls.h"
+
+namespace keymint {
+
+enum class TControlKind {
+    PanelRaised,  // raised bevel, caption drawn centred
+    PanelPlain,   // no bevel, no caption
+    Label,
+    Edit,
+    Memo,
+    Button,
+    RadioGroup,
+    CheckBox,
+    Image,
+};
+
+struct TControlDefinition {
+    const char* Name;
+    TControlKind Kind;
+    const char* Parent;  // nullptr: the window itself; parents come first
+    TAlign Align;
+    int Left, Top, Width, Height;
+    const char* Caption;  // nullptr: none
+    int TabOrder;         // -1: no tab stop
+};
+
+inline constexpr int kDesignClientWidth = 1140;
+inline constexpr int kDesignClientHeight = 866;
+
+extern const std::array<TControlDefinition, 43> kForm1Definition;
+
+}  // namespace keymint

@@ -1,0 +1,31 @@
+// Test utility: opens the main window as the program does and saves what Qt
+// draws of it to the PNG file named by its one argument.
+
+#include <QTimer>
+#include <cstdio>
+
+#include "app/Application.h"
+#include "app/FormMain.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: keymint_screenshot OUTPUT.png\n", stderr);
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    keymint::TApplication application(qtArgc, qtArgv);
+    application.SetTitle("Orvessa Keymint");
+    keymint::TForm1 window;
+    window.show();
+    int result = 1;
+    // Let the window show and settle before it is drawn.
+    QTimer::singleShot(500, &application, [&] {
+        result = window.grab().save(output, "PNG") ? 0 : 1;
+        if (result != 0) std::fprintf(stderr, "keymint_screenshot: cannot write %s\n", argv[1]);
+        application.quit();
+    });
+    application.exec();
+    return result;
+}
