@@ -168,12 +168,12 @@ private:
 // system's error, not a quiet end of the run; both files are closed.
 TEST(CryptoFileMends, ShortOrFailedWriteRaisesTheSystemError) {
     TempDir dir;
-    WriteFile(dir / "plain", std::string(4096 * 3, 'w'));
+    WriteFile(dir / "plain", std::string(4096 * 2, 'w'));
     const std::size_t descriptors = OpenDescriptorCount();
     {
         ProbeDES des;
         try {
-            const FileSizeLimit limit(5000);  // the second chunk gets 904 of its 4096 bytes in
+            const FileSizeLimit limit(5000);  // the last chunk gets 904 of its 4096 bytes in
             FileRun(des, ECBMode, dir / "plain", dir / "cipher", true);
             ADD_FAILURE() << "no exception";
         } catch (const std::system_error& e) {
