@@ -45,7 +45,9 @@ TEST(TripleDesOracle, EveryLengthBothFlagsMatchesOpenSsl) {
                 ASSERT_EQ(sec.Decrypt3DES(cipherText, key, false, back), 0);
                 ASSERT_EQ(back, padded) << "without the flag nothing is removed";
                 ASSERT_EQ(sec.Decrypt3DES(cipherText, key, true, back), 0);
-                if (mandatory) ASSERT_EQ(back, message);
+                if (mandatory) {
+                    ASSERT_EQ(back, message);
+                }
             }
         }
     }
