@@ -2,11 +2,24 @@
 # Keymint's one entry point on a Debian 12 machine. Each command installs what
 # is missing, builds incrementally, and then does its job:
 #   ./keymint.sh run     build and start the window
-#   ./keymint.sh test    build and run the whole test suite
+#   ./keymint.sh test    build and run the whole test suite, then run it again
+#                        under AddressSanitizer + UBSan, then run every fuzz
+#                        target briefly; non-zero on any failure or report
+#   ./keymint.sh bench   build with optimisation and run the benchmarks, each
+#                        next to OpenSSL doing the same work (arguments go to
+#                        the benchmark binary, e.g. --benchmark_filter=DES)
+#   ./keymint.sh fuzz [SECONDS]   run every fuzz target for SECONDS (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=build
+ASAN_BUILD_DIR=build-asan
+BENCH_BUILD_DIR=build-bench
+FUZZ_SMOKE_SECONDS=15
+
+# Any sanitizer report fails the test run that produced it.
+ASAN_SETTINGS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+UBSAN_SETTINGS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 # Debian packages the build, the window and the tests need.
 PACKAGES=(
@@ -56,10 +69,35 @@ cmd_test() {
     ensure_packages
     configure_and_build "$BUILD_DIR"
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure
+
+    # The build runs the test binaries too (to list their cases), so it gets
+    # the sanitizer settings as well.
+    say "the test suite again under AddressSanitizer and UBSan ($ASAN_BUILD_DIR)"
+    ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS \
+        configure_and_build "$ASAN_BUILD_DIR" -DKEYMINT_SANITIZE=ON
+    ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS QT_QPA_PLATFORM=offscreen \
+        ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+
+    say "every fuzz target for ${FUZZ_SMOKE_SECONDS} s"
+    scripts/fuzz.sh "$FUZZ_SMOKE_SECONDS"
+}
+
+cmd_bench() {
+    ensure_packages
+    configure_and_build "$BENCH_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
+        -DKEYMINT_BUILD_BENCH=ON -DKEYMINT_BUILD_TESTS=OFF
+    QT_QPA_PLATFORM=offscreen "$BENCH_BUILD_DIR/bench/keymint_bench" "$@"
+}
+
+cmd_fuzz() {
+    ensure_packages
+    scripts/fuzz.sh "${1:-60}"
 }
 
 case "${1:-}" in
     run) cmd_run ;;
     test) cmd_test ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    bench) shift; cmd_bench "$@" ;;
+    fuzz) shift; cmd_fuzz "$@" ;;
+    *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
 esac
