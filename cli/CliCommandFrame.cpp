@@ -4,8 +4,8 @@
 
 namespace keymint {
 
-bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& args,
-                    CliStreams& io, ParsedArguments& parsed, int& exitCode) {
+bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& args, CliStreams& io,
+                    ParsedArguments& parsed, int& exitCode) {
     std::vector<OptionSpec> options = shape.options;
     options.push_back({"--help", false});
     std::string problem;
@@ -20,8 +20,9 @@ bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& a
     }
     const std::size_t count = parsed.positionals.size();
     if (count < shape.minPositionals || count > shape.maxPositionals) {
-        exitCode = UsageError(io, shape.name,
-                              count < shape.minPositionals ? "missing argument" : "too many arguments");
+        exitCode =
+            UsageError(io, shape.name,
+                       count < shape.minPositionals ? "missing argument" : "too many arguments");
         return false;
     }
     return true;

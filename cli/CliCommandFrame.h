@@ -21,8 +21,8 @@ struct CommandShape {
 // True when the command should run with parsed. False when it must stop
 // with exitCode: kExitOk after printing its usage for --help, kExitUsage
 // after reporting wrong usage.
-bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& args,
-                    CliStreams& io, ParsedArguments& parsed, int& exitCode);
+bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& args, CliStreams& io,
+                    ParsedArguments& parsed, int& exitCode);
 
 // Prints "keymint-cli COMMAND: problem" and the command's usage on standard
 // error; returns kExitUsage. The problem must not quote argument values.

@@ -36,7 +36,8 @@ const std::map<std::string, std::string>& CommandUsages() {
         {"variants",
          "Usage: keymint-cli variants KEY\n"
          "Prints the five ep2 session key variants of a 16-byte KEY, one per line:\n"
-         "\"TC: ...\", \"MAC Send: ...\", \"MAC Receive: ...\", \"Encryption: ...\", \"PIN: ...\".\n"
+         "\"TC: ...\", \"MAC Send: ...\", \"MAC Receive: ...\", \"Encryption: ...\", \"PIN: "
+         "...\".\n"
          "A key that is not 16 bytes long gives \"Error 2\" and exit status 1.\n"},
         {"kcv",
          "Usage: keymint-cli kcv KEY\n"

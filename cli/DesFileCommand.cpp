@@ -35,10 +35,14 @@ struct DesFileRequest {
 };
 
 bool ParseMode(const std::string& name, TCipherMode& mode) {
-    if (name == "ecb") mode = ECBMode;
-    else if (name == "cbc") mode = CBCMode;
-    else if (name == "cfb") mode = CFBMode;
-    else return false;
+    if (name == "ecb")
+        mode = ECBMode;
+    else if (name == "cbc")
+        mode = CBCMode;
+    else if (name == "cfb")
+        mode = CFBMode;
+    else
+        return false;
     return true;
 }
 
@@ -65,7 +69,8 @@ bool CheckInput(CliStreams& io, const std::string& path) {
 // True when both names reach the same file, through links or other
 // spellings of the path alike. A missing output is never the input.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat infoA {}, infoB {};
+    struct stat infoA {};
+    struct stat infoB {};
     if (::stat(a.c_str(), &infoA) != 0 || ::stat(b.c_str(), &infoB) != 0) return false;
     return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
@@ -103,15 +108,15 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
     }
     request.key = HexToBytes(parsed.values.at("--key"));
     if (request.key.size() != kDesBytes) {
-        exitCode = Failure(io, kCommand, "--key must give 8 bytes, not " +
-                                             std::to_string(request.key.size()));
+        exitCode = Failure(io, kCommand,
+                           "--key must give 8 bytes, not " + std::to_string(request.key.size()));
         return false;
     }
     if (hasIv) {
         request.iv = HexToBytes(parsed.values.at("--iv"));
         if (request.iv.size() != kDesBytes) {
-            exitCode = Failure(io, kCommand, "--iv must give 8 bytes, not " +
-                                                 std::to_string(request.iv.size()));
+            exitCode = Failure(io, kCommand,
+                               "--iv must give 8 bytes, not " + std::to_string(request.iv.size()));
             return false;
         }
     }
@@ -157,7 +162,8 @@ int RunDesFile(const std::vector<std::string>& args, CliStreams& io) {
         // A std::system_error's text ends in the system's reason.
         return Failure(io, kCommand, request.input + " -> " + request.output + ": " + e.what());
     }
-    if (request.mode != ECBMode && request.iv.empty()) io.err << "IV: " << BytesToHex(usedIv) << "\n";
+    if (request.mode != ECBMode && request.iv.empty())
+        io.err << "IV: " << BytesToHex(usedIv) << "\n";
     return kExitOk;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Variant index and label, in the order of the window's variant fields.
 constexpr std::array<const char*, 5> kVariantLabels = {"TC", "MAC Send", "MAC Receive",
-                                                      "Encryption", "PIN"};
+                                                       "Encryption", "PIN"};
 
 }  // namespace
 
@@ -26,7 +26,8 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
     TSECep2Security security(0);
     std::array<std::string, kVariantLabels.size()> variants;
     for (std::size_t i = 0; i < variants.size(); ++i) {
-        const std::int32_t error = security.KeyVariant(static_cast<std::int32_t>(i), key, variants[i]);
+        const std::int32_t error =
+            security.KeyVariant(static_cast<std::int32_t>(i), key, variants[i]);
         if (error != 0) {
             io.err << "Error " << error << "\n";
             return kExitFailure;

@@ -59,8 +59,7 @@ bool ReadKeyChoice(const ParsedArguments& parsed, int& index) {
     return FindKeyChoice(it->second, index);
 }
 
-const char kBadKeyChoice[] =
-    "--use takes plain, tc, mac-send, mac-receive, encryption or pin";
+const char kBadKeyChoice[] = "--use takes plain, tc, mac-send, mac-receive, encryption or pin";
 
 }  // namespace
 

@@ -53,7 +53,8 @@ TempOutputFile::~TempOutputFile() {
 }
 
 void TempOutputFile::Commit() {
-    if (::rename(FPath.c_str(), FFinalPath.c_str()) != 0) throw LastError("cannot replace the file");
+    if (::rename(FPath.c_str(), FFinalPath.c_str()) != 0)
+        throw LastError("cannot replace the file");
     FCommitted = true;
 }
 

@@ -11,7 +11,7 @@
 namespace keymint {
 
 class TempOutputFile {
-public:
+  public:
     // Creates the empty file with the permissions a new file would get.
     // Throws std::system_error (with the errno) when it cannot.
     explicit TempOutputFile(std::string finalPath);
@@ -25,7 +25,7 @@ public:
     // Renames the file onto the final path. Throws std::system_error.
     void Commit();
 
-private:
+  private:
     std::string FFinalPath;
     std::string FPath;
     bool FCommitted = false;

@@ -1,6 +1,6 @@
-#include "cli/CliArguments.h"
-
 #include <gtest/gtest.h>
+
+#include "cli/CliArguments.h"
 
 namespace keymint {
 namespace {

@@ -67,17 +67,18 @@ TEST(CliBinary, TripleDesMessagesMatchOpenSsl) {
     std::mt19937 rng(start);
     for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 100u, 240u, 247u}) {
         for (const bool mandatory : {true, false}) {
-            SCOPED_TRACE("length " + std::to_string(length) + (mandatory ? ", padding" : ", no padding") +
-                         ", rng " + std::to_string(start));
+            SCOPED_TRACE("length " + std::to_string(length) +
+                         (mandatory ? ", padding" : ", no padding") + ", rng " +
+                         std::to_string(start));
             const std::string key = testing::RandomBytes(rng, 16);
             const std::string message = testing::RandomBytes(rng, length);
             std::vector<std::string> args = {"encrypt", "--hex", BytesToHex(key)};
             if (!mandatory) args.push_back("--no-padding");
             const ProcessResult encrypted = Cli(args, BytesToHex(message));
             ASSERT_EQ(encrypted.status, 0) << encrypted.err;
-            const std::string expected = OpenSsl(
-                {"-des-ede-cbc", "-K", PlainHex(key), "-iv", "0000000000000000", "-nopad"},
-                Padded(message, mandatory));
+            const std::string expected =
+                OpenSsl({"-des-ede-cbc", "-K", PlainHex(key), "-iv", "0000000000000000", "-nopad"},
+                        Padded(message, mandatory));
             EXPECT_EQ(encrypted.out, BytesToHex(expected) + "\n");
 
             args[0] = "decrypt";
@@ -91,7 +92,7 @@ TEST(CliBinary, TripleDesMessagesMatchOpenSsl) {
 }
 
 class CliBinaryFiles : public ::testing::Test {
-protected:
+  protected:
     testing::TempDirectory dir;
     const std::string plain = dir / "plain.bin";
     const std::string cipher = dir / "cipher.bin";
@@ -106,7 +107,8 @@ TEST_F(CliBinaryFiles, SingleDesFilesMatchOpenSslInEveryMode) {
     const std::string iv = "0102030405060708";
     for (const std::string mode : {"ecb", "cbc", "cfb"}) {
         for (const std::size_t size : {1u, 10u, 4096u, 5000u}) {
-            SCOPED_TRACE(mode + ", " + std::to_string(size) + " bytes, rng " + std::to_string(start));
+            SCOPED_TRACE(mode + ", " + std::to_string(size) + " bytes, rng " +
+                         std::to_string(start));
             const std::string bytes = testing::RandomBytes(rng, size);
             WriteFile(plain, bytes);
             std::vector<std::string> args = {"des-file", "encrypt", "--mode", mode, "--key", key};
@@ -144,8 +146,8 @@ TEST_F(CliBinaryFiles, OneMebibyteRoundTripInEveryMode) {
     WriteFile(plain, bytes);
     for (const std::string mode : {"ecb", "cbc", "cfb"}) {
         SCOPED_TRACE(mode + ", rng " + std::to_string(start));
-        std::vector<std::string> args = {"des-file", "encrypt", "--mode", mode,
-                                         "--key", "FEDCBA9876543210"};
+        std::vector<std::string> args = {"des-file", "encrypt", "--mode",
+                                         mode,       "--key",   "FEDCBA9876543210"};
         if (mode != "ecb") args.insert(args.end(), {"--iv", "A1 B2 C3 D4 E5 F6 07 18"});
         std::vector<std::string> encryptArgs = args;
         encryptArgs.insert(encryptArgs.end(), {plain, cipher});
@@ -176,13 +178,18 @@ TEST_F(CliBinaryFiles, ExitStatuses) {
         {{}, "", 2},
         {{"frobnicate"}, "", 2},
         {{"encrypt", "--use", "nothing", "00"}, "", 2},
-        {{"des-file", "decrypt", "--mode", "cbc", "--key", "0011223344556677", plain, cipher}, "", 2},
+        {{"des-file", "decrypt", "--mode", "cbc", "--key", "0011223344556677", plain, cipher},
+         "",
+         2},
         {{"variants", "0011"}, "", 1},
         {{"encrypt", "0011"}, "abc", 1},
         {{"decrypt", "0123456789ABCDEFFEDCBA9876543210"}, "0011223344", 1},
         {{"base64-to-hex"}, "YQ=j", 1},
         {{"kcv", "0011"}, "", 1},
-        {{"des-file", "encrypt", "--mode", "ecb", "--key", "0011223344556677", dir / "none", cipher}, "", 1},
+        {{"des-file", "encrypt", "--mode", "ecb", "--key", "0011223344556677", dir / "none",
+          cipher},
+         "",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -11,9 +11,9 @@ namespace {
 
 using testing::RunInProcess;
 
-const char* const kCommands[] = {"variants",      "kcv",           "encrypt",      "decrypt",
-                                 "hex-to-base64", "base64-to-hex", "ascii-to-hex", "hex-to-ascii",
-                                 "des-file"};
+const char* const kCommands[] = {"variants",     "kcv",           "encrypt",
+                                 "decrypt",      "hex-to-base64", "base64-to-hex",
+                                 "ascii-to-hex", "hex-to-ascii",  "des-file"};
 
 TEST(CliMain, HelpAndVersionGoToStandardOutput) {
     const auto version = RunInProcess({"--version"});
@@ -58,11 +58,11 @@ TEST(CliMain, WrongUsageExitsTwoWithTheUsage) {
 TEST(CliMain, KeysAreNeverEchoedOnStandardError) {
     const std::string key = "C0FFEE0123456789ABCDEF0123456789";
     const std::vector<std::vector<std::string>> cases = {
-        {key},                              // a key in place of the command
-        {"variants", key, key},             // one argument too many
-        {"encrypt", "--key=" + key, "x"},   // an option the command does not know
-        {"kcv", "-" + key},                 // a key mistaken for an option
-        {"kcv", key.substr(0, 30)},         // a key of the wrong length
+        {key},                             // a key in place of the command
+        {"variants", key, key},            // one argument too many
+        {"encrypt", "--key=" + key, "x"},  // an option the command does not know
+        {"kcv", "-" + key},                // a key mistaken for an option
+        {"kcv", key.substr(0, 30)},        // a key of the wrong length
         {"des-file", "encrypt", "--mode", "ecb", "--key", key, "in", "out"},
     };
     for (const auto& args : cases) {

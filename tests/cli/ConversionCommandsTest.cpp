@@ -42,7 +42,8 @@ TEST(ConversionCommands, Table) {
         {{"ascii-to-hex", "a", "b"}, "", 2, "", "too many arguments"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args) + " stdin " + ::testing::PrintToString(c.input));
+        SCOPED_TRACE(::testing::PrintToString(c.args) + " stdin " +
+                     ::testing::PrintToString(c.input));
         const auto r = RunInProcess(c.args, c.input);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);

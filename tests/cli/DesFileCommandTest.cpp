@@ -1,9 +1,8 @@
 // des-file, in-process, on files in a fresh temporary directory.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <random>
 
@@ -24,7 +23,7 @@ const std::string kKey = "0123456789ABCDEF";
 const std::string kIv = "1122334455667788";
 
 class DesFileCommand : public ::testing::Test {
-protected:
+  protected:
     testing::TempDirectory dir;
     const std::string input = dir / "plain.bin";
     const std::string output = dir / "cipher.bin";
@@ -49,7 +48,8 @@ TEST_F(DesFileCommand, RoundTripInEveryModeAcrossChunkAndBlockBoundaries) {
     std::mt19937 rng(start);
     for (const std::string mode : {"ecb", "cbc", "cfb"}) {
         for (const std::size_t size : {0u, 1u, 10u, 4095u, 4096u, 4097u, 8200u}) {
-            SCOPED_TRACE(mode + ", " + std::to_string(size) + " bytes, rng " + std::to_string(start));
+            SCOPED_TRACE(mode + ", " + std::to_string(size) + " bytes, rng " +
+                         std::to_string(start));
             const std::string plain = testing::RandomBytes(rng, size);
             WriteFile(input, plain);
             const std::string iv = mode == "ecb" ? "" : kIv;
@@ -155,7 +155,8 @@ TEST_F(DesFileCommand, ArgumentProblemsWriteNothing) {
         {DesFileArgs("scramble", "ecb", input, output, ""), 2, "encrypt or decrypt"},
         {{"des-file", "encrypt", "--mode", "ecb", input, output}, 2, "--key is required"},
         {{"des-file", "encrypt", "--key", kKey, input, output}, 2, "--mode must be"},
-        {{"des-file", "encrypt", "--mode", "ecb", "--key", "00112233445566", input, output}, 1,
+        {{"des-file", "encrypt", "--mode", "ecb", "--key", "00112233445566", input, output},
+         1,
          "--key must give 8 bytes, not 7"},
         {DesFileArgs("encrypt", "cbc", input, output, "112233445566778899"), 1,
          "--iv must give 8 bytes, not 9"},

@@ -20,7 +20,8 @@ TEST(KeyCommands, VariantsPrintsTheFiveLabelledVariantsForAnySpellingOfTheKey) {
         "MAC Receive: 45 67 01 23 CD EF 89 AB BA 98 FE DC 32 10 76 54\n"
         "Encryption: 89 AB CD EF 01 23 45 67 76 54 32 10 FE DC BA 98\n"
         "PIN: CD EF 89 AB 45 67 01 23 32 10 76 54 BA 98 FE DC\n";
-    for (const std::string& key : {kKey, std::string("01 23 45 67 89 ab cd ef fe dc ba 98 76 54 32 10")}) {
+    for (const std::string& key :
+         {kKey, std::string("01 23 45 67 89 ab cd ef fe dc ba 98 76 54 32 10")}) {
         const auto r = RunInProcess({"variants", key});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, expected);
@@ -29,7 +30,8 @@ TEST(KeyCommands, VariantsPrintsTheFiveLabelledVariantsForAnySpellingOfTheKey) {
 }
 
 TEST(KeyCommands, VariantsOfAKeyThatIsNot16BytesIsError2) {
-    for (const char* key : {"", "0123456789ABCDEFFEDCBA98765432", "0123456789ABCDEFFEDCBA987654321000"}) {
+    for (const char* key :
+         {"", "0123456789ABCDEFFEDCBA98765432", "0123456789ABCDEFFEDCBA987654321000"}) {
         SCOPED_TRACE(key);
         const auto r = RunInProcess({"variants", key});
         EXPECT_EQ(r.status, 1);

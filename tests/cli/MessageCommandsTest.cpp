@@ -35,6 +35,7 @@ void RunCases(const std::vector<Case>& cases) {
 }
 
 TEST(MessageCommands, EncryptTable) {
+    // clang-format off
     RunCases({
         {"text argument", {"encrypt", kKey, "abc"}, "", 0, kAbcCipher + "\n", ""},
         {"hex argument", {"encrypt", "--hex", kKey, "61 62 63"}, "", 0, kAbcCipher + "\n", ""},
@@ -60,9 +61,11 @@ TEST(MessageCommands, EncryptTable) {
         {"248 bytes with padding", {"encrypt", kKey, std::string(248, 'x')}, "", 1, "", "Error 7\n"},
         {"key error comes first", {"encrypt", kShortKey, std::string(1000, 'x')}, "", 1, "", "Error 2\n"},
     });
+    // clang-format on
 }
 
 TEST(MessageCommands, DecryptTable) {
+    // clang-format off
     RunCases({
         {"hex argument", {"decrypt", kKey, kAbcCipher}, "", 0, "61 62 63\n", ""},
         {"raw text", {"decrypt", "--text", kKey, kAbcCipher}, "", 0, "abc", ""},
@@ -80,6 +83,7 @@ TEST(MessageCommands, DecryptTable) {
         {"12 bytes of cipher text", {"decrypt", kKey, "00112233445566778899AABB"}, "", 1, "",
          "Error 10\n"},
     });
+    // clang-format on
 }
 
 TEST(MessageCommands, RawTextRoundTripKeepsZeroAndPaddingBytes) {

@@ -24,7 +24,8 @@ struct Pipe {
     int write = -1;
     Pipe() {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw std::system_error(errno, std::generic_category(), "pipe");
         read = fds[0];
         write = fds[1];
     }
@@ -56,7 +57,8 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, ProcessR
         }
         if (in.write >= 0 && fds[0].revents) {
             const ssize_t n = ::write(in.write, input.data() + written, input.size() - written);
-            if (n < 0 && errno != EINTR && errno != EAGAIN) in.CloseWrite();  // the child stopped reading
+            if (n < 0 && errno != EINTR && errno != EAGAIN)
+                in.CloseWrite();  // the child stopped reading
             if (n > 0) written += static_cast<std::size_t>(n);
             if (written == input.size()) in.CloseWrite();
         }
@@ -93,7 +95,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     err.CloseWrite();
 
     // A child that stops reading early must not kill the test with SIGPIPE.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &previous);
     ProcessResult result{0, {}, {}};

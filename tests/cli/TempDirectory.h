@@ -14,9 +14,10 @@
 namespace keymint::testing {
 
 class TempDirectory {
-public:
+  public:
     TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "keymint-cli-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "keymint-cli-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         FPath = pattern;
     }
@@ -30,7 +31,7 @@ public:
     std::string operator/(const std::string& name) const { return (FPath / name).string(); }
     const std::filesystem::path& Path() const { return FPath; }
 
-private:
+  private:
     std::filesystem::path FPath;
 };
 
