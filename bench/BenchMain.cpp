@@ -8,12 +8,27 @@
 
 #include "bench/RatioReporter.h"
 
+#ifdef KEYMINT_BENCH_WINDOW
+#include "app/Application.h"
+#include "bench/WindowBench.h"
+#endif
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+#ifdef KEYMINT_BENCH_WINDOW
+    // The window benchmarks need the application object; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    keymint::TApplication application(qtArgc, qtArgv);
+#endif
     keymint::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool ok = reporter.PrintRatios(std::cout);
+#ifdef KEYMINT_BENCH_WINDOW
+    keymint::bench::CloseBenchWindow();
+#endif
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }
