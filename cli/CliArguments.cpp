@@ -6,10 +6,10 @@ namespace keymint {
 
 namespace {
 
-const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
-    auto it = std::find_if(specs.begin(), specs.end(),
-                           [&](const OptionSpec& spec) { return spec.name == name; });
-    return it == specs.end() ? nullptr : &*it;
+const KnownOption* FindKnown(const std::vector<KnownOption>& known, const std::string& name) {
+    auto it = std::find_if(known.begin(), known.end(),
+                           [&](const KnownOption& option) { return option.name == name; });
+    return it == known.end() ? nullptr : &*it;
 }
 
 bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -22,7 +22,7 @@ std::string UnknownOptionProblem(const std::string& name) {
 
 }  // namespace
 
-bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool ParseArguments(const std::vector<std::string>& args, const std::vector<KnownOption>& known,
                     ParsedArguments& parsed, std::string& problem) {
     parsed = ParsedArguments{};
     bool optionsEnded = false;
@@ -38,8 +38,8 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<Opti
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = FindSpec(specs, name);
-        if (spec == nullptr) {
+        const KnownOption* option = FindKnown(known, name);
+        if (option == nullptr) {
             problem = UnknownOptionProblem(name);
             return false;
         }
@@ -47,7 +47,7 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<Opti
             problem = "option " + name + " given twice";
             return false;
         }
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos) {
                 problem = "option " + name + " takes no value";
                 return false;

@@ -11,7 +11,7 @@
 
 namespace keymint {
 
-struct OptionSpec {
+struct KnownOption {
     std::string name;  // with its dashes: "--mode"
     bool takesValue;
 };
@@ -27,7 +27,7 @@ struct ParsedArguments {
 // Returns false with a one-line problem on an unknown, repeated or
 // incomplete option. The problem never quotes an argument's value, as a
 // value may be a key.
-bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool ParseArguments(const std::vector<std::string>& args, const std::vector<KnownOption>& known,
                     ParsedArguments& parsed, std::string& problem);
 
 }  // namespace keymint

@@ -6,7 +6,7 @@ namespace keymint {
 
 bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& args, CliStreams& io,
                     ParsedArguments& parsed, int& exitCode) {
-    std::vector<OptionSpec> options = shape.options;
+    std::vector<KnownOption> options = shape.options;
     options.push_back({"--help", false});
     std::string problem;
     if (!ParseArguments(args, options, parsed, problem)) {

@@ -13,7 +13,7 @@ namespace keymint {
 
 struct CommandShape {
     std::string name;
-    std::vector<OptionSpec> options;  // --help is added by the frame
+    std::vector<KnownOption> options;  // --help is added by the frame
     std::size_t minPositionals;
     std::size_t maxPositionals;
 };

@@ -43,9 +43,9 @@ std::string SelectedKey(TSECep2Security& security, const std::string& key, int i
     return variant;
 }
 
-const std::vector<OptionSpec> kCommonOptions = {{"--use", true}, {"--no-padding", false}};
+const std::vector<KnownOption> kCommonOptions = {{"--use", true}, {"--no-padding", false}};
 
-std::vector<OptionSpec> WithCommon(std::vector<OptionSpec> own) {
+std::vector<KnownOption> WithCommon(std::vector<KnownOption> own) {
     own.insert(own.end(), kCommonOptions.begin(), kCommonOptions.end());
     return own;
 }

@@ -5,7 +5,7 @@
 namespace keymint {
 namespace {
 
-const std::vector<OptionSpec> kSpecs = {{"--mode", true}, {"--hex", false}};
+const std::vector<KnownOption> kKnown = {{"--mode", true}, {"--hex", false}};
 
 TEST(CliArguments, OptionsStandAnywhereAndDashesEndThem) {
     struct Case {
@@ -27,7 +27,7 @@ TEST(CliArguments, OptionsStandAnywhereAndDashesEndThem) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         ParsedArguments parsed;
         std::string problem;
-        ASSERT_TRUE(ParseArguments(c.args, kSpecs, parsed, problem)) << problem;
+        ASSERT_TRUE(ParseArguments(c.args, kKnown, parsed, problem)) << problem;
         EXPECT_EQ(parsed.positionals, c.positionals);
         EXPECT_EQ(parsed.values.count("--mode") ? parsed.values.at("--mode") : "", c.mode);
         EXPECT_EQ(parsed.flags.count("--hex") == 1, c.hex);
@@ -50,7 +50,7 @@ TEST(CliArguments, ProblemsNameTheOptionButNeverAValue) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         ParsedArguments parsed;
         std::string problem;
-        EXPECT_FALSE(ParseArguments(c.args, kSpecs, parsed, problem));
+        EXPECT_FALSE(ParseArguments(c.args, kKnown, parsed, problem));
         EXPECT_EQ(problem, c.problem);
     }
 }
