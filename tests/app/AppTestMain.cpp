@@ -1,0 +1,20 @@
+// Runs the window's tests inside the program's own application object, on
+// Qt's offscreen platform unless another one is named.
+
+#include <gtest/gtest.h>
+
+#include "app/Application.h"
+#include "tests/app/WindowFixture.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    keymint::TApplication application(qtArgc, qtArgv);
+    application.SetTitle("Orvessa Keymint");
+    // An error box would wait for a person; the tests read the messages instead.
+    keymint::TApplication::SetErrorDisplay(
+        [](const QString& message) { keymint::testing::ShownErrors().push_back(message); });
+    return RUN_ALL_TESTS();
+}
