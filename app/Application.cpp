@@ -25,13 +25,21 @@ void TApplication::SetTitle(std::string title) {
 
 void TApplication::SetErrorDisplay(TErrorDisplay display) { ErrorDisplay() = std::move(display); }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+void TApplication::HandleException(std::exception_ptr exception) {
     try {
-        return QApplication::notify(receiver, event);
+        std::rethrow_exception(exception);
     } catch (const std::exception& e) {
         ShowException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         ShowException(QStringLiteral("Unknown exception"));
+    }
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
     }
     return false;
 }

@@ -8,8 +8,18 @@
 #include <limits>
 
 #include "app/AnsiText.h"
+#include "app/Application.h"
 
 namespace keymint {
+
+void Fire(const TNotifyEvent& event, TObject* sender) {
+    if (!event) return;
+    try {
+        event(sender);
+    } catch (...) {
+        TApplication::HandleException(std::current_exception());
+    }
+}
 
 // ---- TControl ----
 
@@ -189,9 +199,7 @@ void TMemo::SetBorder(bool border) { setFrameStyle(border ? QFrame::StyledPanel 
 // ---- TButton ----
 
 TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(static_cast<QWidget&>(*this)) {
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (OnClick) OnClick(this);
-    });
+    connect(this, &QPushButton::clicked, this, [this] { Fire(OnClick, this); });
 }
 
 std::string TButton::Caption() const { return DisplayToAnsi(text()); }

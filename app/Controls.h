@@ -25,6 +25,10 @@ namespace keymint {
 using TObject = QObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// Runs an event's handler, if one is set; an exception that escapes it goes
+// to the application's default handling.
+void Fire(const TNotifyEvent& event, TObject* sender);
+
 // How a parent places a child: alTop and alBottom take the full width of what
 // is left and stack from the top or bottom edge, alLeft takes the full height
 // and stacks from the left, alClient fills the rest.

@@ -32,7 +32,7 @@ QSize TForm::FrameSize() const {
 }
 
 void TForm::DoCreate() {
-    if (OnCreate) OnCreate(this);
+    Fire(OnCreate, this);
 }
 
 void TForm::ApplyTabOrder() {
@@ -43,7 +43,7 @@ void TForm::ApplyTabOrder() {
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     AlignControls();
-    if (OnResize) OnResize(this);
+    Fire(OnResize, this);
 }
 
 void TForm::showEvent(QShowEvent* event) {

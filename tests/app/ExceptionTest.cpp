@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <new>
 #include <stdexcept>
 
@@ -47,6 +49,23 @@ TEST_F(HandlerException, OfAnyKindIsShown) {
     EXPECT_EQ(ShownErrors().front(), QLatin1String("disk on fire"));
     ShownErrors().clear();
     EXPECT_TRUE(form->isVisible());
+}
+
+// Any other event whose handling throws goes through the application's
+// notify() to the same display.
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent*) override { throw std::runtime_error("event failed"); }
+};
+
+TEST(ApplicationNotify, ShowsAnExceptionThatEscapesAnyEvent) {
+    ShownErrors().clear();
+    ThrowingObject object;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&object, &event));
+    ASSERT_EQ(ShownErrors().size(), 1);
+    EXPECT_EQ(ShownErrors().front(), QLatin1String("event failed"));
+    ShownErrors().clear();
 }
 
 }  // namespace
