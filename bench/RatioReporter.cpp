@@ -1,5 +1,7 @@
 #include "bench/RatioReporter.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace keymint::bench {
@@ -13,6 +15,9 @@ bool StartsWith(const std::string& s, const char* prefix) {
 }
 
 }  // namespace
+
+RatioReporter::RatioReporter()
+    : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& reports) {
     ConsoleReporter::ReportRuns(reports);

@@ -14,6 +14,9 @@ namespace keymint::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved report stays plain text.
+    RatioReporter();
+
     void ReportRuns(const std::vector<Run>& reports) override;
 
     // Prints the pairs; returns false when any benchmark reported an error.
