@@ -1,5 +1,6 @@
-// Test utility: opens the main window as the program does and saves what Qt
-// draws of it to the PNG file named by its one argument.
+// Test utility: opens the main window as the program does, works one example
+// through its buttons, and saves what Qt draws of it to the PNG file named by
+// its one argument.
 
 #include <QTimer>
 #include <cstdio>
@@ -19,6 +20,14 @@ int main(int argc, char** argv) {
     application.SetTitle("Orvessa Keymint");
     keymint::TForm1 window;
     window.show();
+    // An example session: a test key, its variants, a message encrypted
+    // under it, and a short Base64 conversion.
+    window.Edit1->SetText("0123456789ABCDEF FEDCBA9876543210");
+    window.Button5->click();
+    window.Memo2->SetText("Hello, terminal 0042\r\nAmount 12.50");
+    window.Button3->click();
+    window.Edit2->SetText("4B 65 79 6D 69 6E 74");
+    window.Button1->click();
     int result = 1;
     // Let the window show and settle before it is drawn.
     QTimer::singleShot(500, &application, [&] {

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Takes a picture of the Keymint window on a virtual X display and writes it
+# to docs/keymint.png (or the file given as the first argument).
+#   scripts/screenshot.sh [OUTPUT.png]
+# Builds what is missing first, in $BUILD_DIR (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${BUILD_DIR:-build}
+OUTPUT=${1:-docs/keymint.png}
+
+for tool in cmake xvfb-run; do
+    command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing (./keymint.sh test installs it)" >&2; exit 1; }
+done
+
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD_DIR" --target keymint_screenshot
+
+mkdir -p "$(dirname "$OUTPUT")"
+# The window on a real X server (Xvfb, 24-bit colour), drawn by Qt itself.
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$BUILD_DIR/tests/app/keymint_screenshot" "$OUTPUT"
+echo "screenshot: wrote $OUTPUT"
