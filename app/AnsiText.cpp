@@ -1,7 +1,7 @@
 #include "app/AnsiText.h"
 
-#include <algorithm>
 #include <QList>
+#include <algorithm>
 #include <array>
 
 namespace keymint {

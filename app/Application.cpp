@@ -17,10 +17,12 @@ TApplication::TErrorDisplay& ErrorDisplay() {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-std::string TApplication::Title() const { return DisplayToAnsi(applicationDisplayName()); }
+// The title is the application's name rather than its display name, which Qt
+// would append to every window caption that does not end with it.
+std::string TApplication::Title() const { return DisplayToAnsi(applicationName()); }
 
 void TApplication::SetTitle(std::string title) {
-    setApplicationDisplayName(AnsiToDisplay(title, TTextShape::SingleLine));
+    setApplicationName(AnsiToDisplay(title, TTextShape::SingleLine));
 }
 
 void TApplication::SetErrorDisplay(TErrorDisplay display) { ErrorDisplay() = std::move(display); }

@@ -88,10 +88,13 @@ QImage MakeIcon() {
         DrawKey(painter, 1.0, QPointF(0, 0));
     }
     const QVector<QRgb> table = {
-        qRgba(0, 0, 0, 0),  kDeepBlue.rgb(),  kLightBlue.rgb(), kGold.rgb(),
-        kGoldShade.rgb(),   qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(128, 128, 128),
-        qRgb(0x24, 0x66, 0xAA), qRgb(0x7F, 0x6A, 0x48), qRgb(0xD5, 0x96, 0x23),
-        qRgb(0x5A, 0x4E, 0x3F), qRgb(0x1B, 0x4F, 0x93), qRgb(0xE0, 0xE0, 0xE0),
+        qRgba(0, 0, 0, 0),      kDeepBlue.rgb(),
+        kLightBlue.rgb(),       kGold.rgb(),
+        kGoldShade.rgb(),       qRgb(255, 255, 255),
+        qRgb(0, 0, 0),          qRgb(128, 128, 128),
+        qRgb(0x24, 0x66, 0xAA), qRgb(0x7F, 0x6A, 0x48),
+        qRgb(0xD5, 0x96, 0x23), qRgb(0x5A, 0x4E, 0x3F),
+        qRgb(0x1B, 0x4F, 0x93), qRgb(0xE0, 0xE0, 0xE0),
         qRgb(0x40, 0x40, 0x40), qRgb(0xA8, 0xC8, 0xF0),
     };
     return canvas.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither);

@@ -1,9 +1,9 @@
 #include "app/Controls.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QScrollBar>
 #include <algorithm>
 #include <limits>
 
@@ -101,7 +101,9 @@ std::vector<QWidget*> TAlignHost::TabChain() {
 // ---- TPanel ----
 
 TPanel::TPanel(QWidget* parent, TBevel bevel)
-    : QFrame(parent), TControl(static_cast<QWidget&>(*this)), TAlignHost(static_cast<QWidget&>(*this), bevel == TBevel::bvRaised ? 1 : 0) {
+    : QFrame(parent),
+      TControl(static_cast<QWidget&>(*this)),
+      TAlignHost(static_cast<QWidget&>(*this), bevel == TBevel::bvRaised ? 1 : 0) {
     if (bevel == TBevel::bvRaised) {
         setFrameStyle(QFrame::Panel | QFrame::Raised);
         setLineWidth(1);
@@ -194,7 +196,9 @@ void TMemo::SetScrollBars(TScrollStyle style) {
     setHorizontalScrollBarPolicy(policy);
 }
 
-void TMemo::SetBorder(bool border) { setFrameStyle(border ? QFrame::StyledPanel : QFrame::NoFrame); }
+void TMemo::SetBorder(bool border) {
+    setFrameStyle(border ? QFrame::StyledPanel : QFrame::NoFrame);
+}
 
 // ---- TButton ----
 
@@ -220,7 +224,8 @@ void TCheckBox::SetCaption(std::string caption) {
 
 // ---- TRadioGroup ----
 
-TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), TControl(static_cast<QWidget&>(*this)) {
+TRadioGroup::TRadioGroup(QWidget* parent)
+    : QGroupBox(parent), TControl(static_cast<QWidget&>(*this)) {
     setAutoFillBackground(true);  // hides what the parent draws beneath, as its caption
 }
 

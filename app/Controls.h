@@ -12,9 +12,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -37,7 +37,7 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alClient };
 // Placement shared by every control. Setting the bounds of an aligned control
 // makes its parent re-align all its children.
 class TControl {
-public:
+  public:
     virtual ~TControl() = default;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
@@ -64,10 +64,10 @@ public:
     // calls this.
     void Place(int left, int top, int width, int height);
 
-protected:
+  protected:
     explicit TControl(QWidget& widget) : FWidget(widget) {}
 
-private:
+  private:
     QWidget& FWidget;
     TAlign FAlign = TAlign::alNone;
     int FTabOrder = -1;
@@ -76,7 +76,7 @@ private:
 // A container that places its aligned children inside its client area, the
 // widget less an inset on every side (the bevel of a panel).
 class TAlignHost {
-public:
+  public:
     virtual ~TAlignHost() = default;
     TAlignHost(const TAlignHost&) = delete;
     TAlignHost& operator=(const TAlignHost&) = delete;
@@ -86,10 +86,10 @@ public:
     // The child controls in tab order, their own children following them.
     std::vector<QWidget*> TabChain();
 
-protected:
+  protected:
     TAlignHost(QWidget& self, int inset) : FSelf(self), FInset(inset) {}
 
-private:
+  private:
     std::vector<TControl*> ChildControls();
 
     QWidget& FSelf;
@@ -99,24 +99,24 @@ private:
 
 class TPanel : public QFrame, public TControl, public TAlignHost {
     Q_OBJECT
-public:
+  public:
     enum class TBevel { bvNone, bvRaised };
     TPanel(QWidget* parent, TBevel bevel);
     std::string Caption() const { return FCaption; }
     void SetCaption(std::string caption);
     std::vector<QWidget*> TabStops() override { return TabChain(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     std::string FCaption;
 };
 
 class TLabel : public QLabel, public TControl {
     Q_OBJECT
-public:
+  public:
     explicit TLabel(QWidget* parent);
     std::string Caption() const;
     void SetCaption(std::string caption);
@@ -125,7 +125,7 @@ public:
 
 class TEdit : public QLineEdit, public TControl {
     Q_OBJECT
-public:
+  public:
     explicit TEdit(QWidget* parent);
     std::string Text() const;
     void SetText(std::string text);
@@ -134,7 +134,7 @@ public:
 // A multi-line field of plain text; its lines wrap at the field's width.
 class TMemo : public QTextEdit, public TControl {
     Q_OBJECT
-public:
+  public:
     enum class TScrollStyle { ssNone, ssBoth };
     explicit TMemo(QWidget* parent);
     std::string Text() const;
@@ -144,7 +144,7 @@ public:
     // Line pitch in pixels instead of the font's own; 0 for the font's.
     void SetLineHeight(int pixels);
 
-private:
+  private:
     void ApplyLineHeight();
 
     int FLineHeight = 0;
@@ -152,7 +152,7 @@ private:
 
 class TButton : public QPushButton, public TControl {
     Q_OBJECT
-public:
+  public:
     explicit TButton(QWidget* parent);
     std::string Caption() const;
     void SetCaption(std::string caption);
@@ -161,7 +161,7 @@ public:
 
 class TCheckBox : public QCheckBox, public TControl {
     Q_OBJECT
-public:
+  public:
     explicit TCheckBox(QWidget* parent);
     std::string Caption() const;
     void SetCaption(std::string caption);
@@ -173,7 +173,7 @@ public:
 // selected. Tab stops at the selected button only, arrow keys move within.
 class TRadioGroup : public QGroupBox, public TControl {
     Q_OBJECT
-public:
+  public:
     explicit TRadioGroup(QWidget* parent);
     std::string Caption() const;
     void SetCaption(std::string caption);
@@ -182,10 +182,10 @@ public:
     void SetItemIndex(int index);
     std::vector<QWidget*> TabStops() override;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void ArrangeItems();
     void UpdateTabStop();
 
@@ -195,15 +195,15 @@ private:
 // A picture drawn at its own size in the top left corner, never stretched.
 class TImage : public QWidget, public TControl {
     Q_OBJECT
-public:
+  public:
     explicit TImage(QWidget* parent);
     const QImage& Picture() const { return FPicture; }
     void SetPicture(QImage picture);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage FPicture;
 };
 

@@ -31,9 +31,7 @@ QSize TForm::FrameSize() const {
     return frameGeometry().size() - geometry().size();
 }
 
-void TForm::DoCreate() {
-    Fire(OnCreate, this);
-}
+void TForm::DoCreate() { Fire(OnCreate, this); }
 
 void TForm::ApplyTabOrder() {
     const auto chain = TabChain();

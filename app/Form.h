@@ -14,7 +14,7 @@ namespace keymint {
 
 class TForm : public QWidget, public TAlignHost {
     Q_OBJECT
-public:
+  public:
     TForm();
 
     std::string Caption() const;
@@ -34,7 +34,7 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnResize;
 
-protected:
+  protected:
     // Runs OnCreate; the derived window calls it once all controls exist.
     void DoCreate();
     // Chains the Tab key through the controls by their tab order.
@@ -43,7 +43,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QSize FrameSize() const;
 
     bool FShown = false;

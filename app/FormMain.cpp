@@ -91,7 +91,7 @@ void TForm1::CreateControls() {
             case TControlKind::PanelRaised:
             case TControlKind::PanelPlain: {
                 const auto bevel = d.Kind == TControlKind::PanelRaised ? TPanel::TBevel::bvRaised
-                                                                      : TPanel::TBevel::bvNone;
+                                                                       : TPanel::TBevel::bvNone;
                 auto* panel = new TPanel(parent, bevel);
                 if (d.Caption) panel->SetCaption(d.Caption);
                 control = panel;
@@ -189,9 +189,8 @@ void TForm1::ApplyControlSettings() {
 
     // Fields and memos carry their label's text for screen readers.
     const std::pair<TLabel*, QWidget*> labelled[] = {
-        {Label1, Edit1}, {Label7, Edit7},   {Label8, Edit8},   {Label9, Edit9},
-        {Label10, Edit10}, {Label11, Edit11}, {Label2, Edit2},   {Label3, Edit3},
-        {Label12, Memo2}, {Label13, Memo3},
+        {Label1, Edit1},   {Label7, Edit7}, {Label8, Edit8}, {Label9, Edit9},  {Label10, Edit10},
+        {Label11, Edit11}, {Label2, Edit2}, {Label3, Edit3}, {Label12, Memo2}, {Label13, Memo3},
     };
     for (const auto& [label, field] : labelled) {
         label->setBuddy(field);

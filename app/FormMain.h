@@ -14,7 +14,7 @@ namespace keymint {
 
 class TForm1 : public TForm {
     Q_OBJECT
-public:
+  public:
     TForm1();
 
     TPanel* Panel1;
@@ -80,7 +80,7 @@ public:
     // report a wrong one.
     std::string GetSelectedKey();
 
-private:
+  private:
     void CreateControls();
     void BindControls();
     void ApplyControlSettings();

@@ -22,9 +22,10 @@ bool DisplayAvailable() {
 
 int main(int, char** argv) {
     if (!DisplayAvailable()) {
-        std::fputs("keymint: no display found; on a machine without one run it as "
-                   "xvfb-run -a ./keymint.sh run\n",
-                   stderr);
+        std::fputs(
+            "keymint: no display found; on a machine without one run it as "
+            "xvfb-run -a ./keymint.sh run\n",
+            stderr);
         return 1;
     }
     // Only the program's name reaches Qt, so no argument is read.

@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"breaks at both ends", "\r\nA\r\n\r\n"},
                       RoundTripCase{"CR CR LF", "A\r\r\nB"},
                       RoundTripCase{"tabs and blanks", "\tA  B\t"},
-                      RoundTripCase{"no-break space and soft hyphen", "A\xA0" "B\xAD" "C"},
+                      RoundTripCase{"no-break space and soft hyphen",
+                                    "A\xA0"
+                                    "B\xAD"
+                                    "C"},
                       RoundTripCase{"unassigned bytes", "\x81\x8D\x8F\x90\x9D"},
                       RoundTripCase{"every byte 01..FF", AllBytesFrom1To255()}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
@@ -96,7 +99,10 @@ TEST(ControlText, TypedCharactersAreReadInTheCodePage) {
     TMemo memo(&parent);
     QTest::keyClicks(&edit, "Gr");
     TypeText(edit, QString::fromUtf8("\u00FC\u00DFe \u20AC5 \u4E2D \U0001F511"));
-    EXPECT_EQ(edit.Text(), "Gr\xFC\xDF" "e \x80" "5 ? ?");
+    EXPECT_EQ(edit.Text(),
+              "Gr\xFC\xDF"
+              "e \x80"
+              "5 ? ?");
     TypeText(memo, QString::fromUtf8("\u0160\u0161 \u0100"));
     EXPECT_EQ(memo.Text(), "\x8A\x9A ?");
 }

@@ -19,7 +19,7 @@ namespace keymint::testing {
 QStringList& ShownErrors();
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -70,10 +70,10 @@ TEST(WindowDefinition, PlacesAll43ControlsAsDefinedBeforeTheFirstResize) {
 TEST(WindowDefinition, ControlsSitInTheirParents) {
     TForm1 form;
     const std::pair<const char*, const char*> parents[] = {
-        {"Edit1", "Panel1"},  {"RadioGroup1", "Panel1"}, {"Memo1", "Panel1"}, {"Panel3", "Panel2"},
-        {"Label12", "Panel3"}, {"Button6", "Panel4"},    {"Memo2", "Panel2"}, {"Label13", "Panel6"},
-        {"Button7", "Panel7"}, {"Memo3", "Panel5"},      {"Button11", "Panel8"},
-        {"Panel8", "Form1"},
+        {"Edit1", "Panel1"},  {"RadioGroup1", "Panel1"}, {"Memo1", "Panel1"},
+        {"Panel3", "Panel2"}, {"Label12", "Panel3"},     {"Button6", "Panel4"},
+        {"Memo2", "Panel2"},  {"Label13", "Panel6"},     {"Button7", "Panel7"},
+        {"Memo3", "Panel5"},  {"Button11", "Panel8"},    {"Panel8", "Form1"},
     };
     for (const auto& [child, parent] : parents) {
         const auto* widget = form.findChild<QWidget*>(QLatin1String(child));
@@ -167,22 +167,22 @@ TEST_F(WindowLayout, PicturesHaveTheirSizesAndPalettes) {
 
 TEST_F(WindowLayout, FieldsAndMemosAreNamedAfterTheirLabels) {
     const std::pair<QWidget*, const char*> named[] = {
-        {form->Edit1, "Key (16 bytes hex)"},
-        {form->Edit9, "Session Key Variant MAC Receive"},
-        {form->Edit3, "Encoded text (Base64)"},
-        {form->Memo2, "ASCII Text or HEX Cleartext"},
+        {form->Edit1, "Key (16 bytes hex)"},    {form->Edit9, "Session Key Variant MAC Receive"},
+        {form->Edit3, "Encoded text (Base64)"}, {form->Memo2, "ASCII Text or HEX Cleartext"},
         {form->Memo3, "Encrypted resp. Hex"},
     };
-    for (const auto& [widget, name] : named) EXPECT_EQ(widget->accessibleName(), QLatin1String(name));
+    for (const auto& [widget, name] : named)
+        EXPECT_EQ(widget->accessibleName(), QLatin1String(name));
 }
 
 // Shown at the design size, FormResize has given the columns 497 | 145 | 498.
 TEST_F(WindowLayout, ColumnsShareTheDesignWidth) {
     const Bounds shown[] = {
-        {"Panel2", 0, 249, 497, 617}, {"Panel8", 497, 249, 145, 617}, {"Panel5", 642, 249, 498, 617},
-        {"Panel3", 1, 1, 495, 25},    {"Panel4", 1, 583, 495, 33},    {"Memo2", 1, 26, 495, 557},
-        {"Panel6", 1, 1, 496, 25},    {"Panel7", 1, 584, 496, 32},    {"Memo3", 1, 26, 496, 558},
-        {"Button3", 16, 26, 113, 34},
+        {"Panel2", 0, 249, 497, 617},   {"Panel8", 497, 249, 145, 617},
+        {"Panel5", 642, 249, 498, 617}, {"Panel3", 1, 1, 495, 25},
+        {"Panel4", 1, 583, 495, 33},    {"Memo2", 1, 26, 495, 557},
+        {"Panel6", 1, 1, 496, 25},      {"Panel7", 1, 584, 496, 32},
+        {"Memo3", 1, 26, 496, 558},     {"Button3", 16, 26, 113, 34},
     };
     for (const Bounds& b : shown) {
         EXPECT_EQ(Geometry(*form, b.name), QRect(b.left, b.top, b.width, b.height)) << b.name;
@@ -240,10 +240,10 @@ QString FocusName() {
 
 TEST_F(WindowLayout, TabKeyWalksTheControlsInTabOrderAndStartsAgain) {
     const QStringList chain = {
-        "Edit2",  "Edit3",       "Button1",   "Button2", "Edit1",   "Memo1",    "Button5",
-        "Edit7",  "Edit8",       "Edit9",     "Edit10",  "Edit11",  "RadioGroup1", "CheckBox1",
-        "Button6", "Memo2",      "Button7",   "Memo3",   "Button3", "Button4",  "Button9",
-        "Button8", "Button10",   "Button11",  "Edit2",
+        "Edit2",   "Edit3",    "Button1",  "Button2", "Edit1",   "Memo1",       "Button5",
+        "Edit7",   "Edit8",    "Edit9",    "Edit10",  "Edit11",  "RadioGroup1", "CheckBox1",
+        "Button6", "Memo2",    "Button7",  "Memo3",   "Button3", "Button4",     "Button9",
+        "Button8", "Button10", "Button11", "Edit2",
     };
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
