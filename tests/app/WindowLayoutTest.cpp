@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/Artwork.h"
 #include "app/FormMain.h"
 #include "tests/app/WindowFixture.h"
 
@@ -161,8 +162,11 @@ TEST_F(WindowLayout, PicturesHaveTheirSizesAndPalettes) {
     EXPECT_EQ(logo.size(), QSize(80, 64));
     EXPECT_EQ(logo.format(), QImage::Format_Indexed8);
     EXPECT_EQ(logo.colorCount(), 256);
-    const QImage icon = form->windowIcon().pixmap(32, 32).toImage();
+    EXPECT_FALSE(form->windowIcon().isNull());
+    const QImage icon = MakeIcon();
     EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(icon.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(icon.colorCount(), 16);
 }
 
 TEST_F(WindowLayout, FieldsAndMemosAreNamedAfterTheirLabels) {
