@@ -24,7 +24,7 @@ UBSAN_SETTINGS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 # Debian packages the build, the window and the tests need.
 PACKAGES=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev libgl-dev fonts-dejavu-core
+    qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev openssl
     clang libclang-rt-14-dev
