@@ -31,7 +31,10 @@ mode_t NewFileMode() {
 TempOutputFile::TempOutputFile(std::string finalPath) : FFinalPath(std::move(finalPath)) {
     const std::filesystem::path finalName(FFinalPath);
     std::filesystem::path pattern = finalName.parent_path();
-    pattern /= "." + finalName.filename().string() + ".keymint-XXXXXX";
+    std::string hiddenName = ".";
+    hiddenName += finalName.filename().string();
+    hiddenName += ".keymint-XXXXXX";
+    pattern /= hiddenName;
     std::string name = pattern.string();
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
