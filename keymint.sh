@@ -2,9 +2,9 @@
 # Keymint's one entry point on a Debian 12 machine. Each command installs what
 # is missing, builds incrementally, and then does its job:
 #   ./keymint.sh run     build and start the window
-#   ./keymint.sh test    build and run the whole test suite, then run it again
-#                        under AddressSanitizer + UBSan, then run every fuzz
-#                        target briefly; non-zero on any failure or report
+#   ./keymint.sh test    build and run the whole test suite, run every fuzz
+#                        target briefly, then run the suite again under
+#                        AddressSanitizer + UBSan; non-zero on any failure or report
 #   ./keymint.sh bench   build with optimisation and run the benchmarks, each
 #                        next to OpenSSL doing the same work (arguments go to
 #                        the benchmark binary, e.g. --benchmark_filter=DES)
@@ -70,6 +70,9 @@ cmd_test() {
     configure_and_build "$BUILD_DIR"
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure
 
+    say "every fuzz target for ${FUZZ_SMOKE_SECONDS} s"
+    scripts/fuzz.sh "$FUZZ_SMOKE_SECONDS"
+
     # The build runs the test binaries too (to list their cases), so it gets
     # the sanitizer settings as well.
     say "the test suite again under AddressSanitizer and UBSan ($ASAN_BUILD_DIR)"
@@ -77,9 +80,6 @@ cmd_test() {
         configure_and_build "$ASAN_BUILD_DIR" -DKEYMINT_SANITIZE=ON
     ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS QT_QPA_PLATFORM=offscreen \
         ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
-
-    say "every fuzz target for ${FUZZ_SMOKE_SECONDS} s"
-    scripts/fuzz.sh "$FUZZ_SMOKE_SECONDS"
 }
 
 cmd_bench() {
