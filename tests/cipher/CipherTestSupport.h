@@ -8,18 +8,15 @@
 // the tests use it as a reference and nothing else.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/des.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "cipher/Desunit2.h"
 #include "codecs/UTHHexUtilities.h"
+#include "tests/support/TempDirectory.h"
 
 namespace keymint::testing {
 
@@ -120,37 +117,8 @@ inline std::string OpenSslDes(TCipherMode mode, const std::string& key, const st
 
 inline std::string Hex(const std::string& text) { return HexToBytes(text); }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return std::string(std::istreambuf_iterator<char>(in), {});
+inline const char* ModeName(TCipherMode mode) {
+    return mode == ECBMode ? "ECB" : mode == CBCMode ? "CBC" : "CFB";
 }
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "keymint-cipher-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        FPath = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return FPath; }
-    std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
-
-private:
-    std::filesystem::path FPath;
-};
 
 }  // namespace keymint::testing

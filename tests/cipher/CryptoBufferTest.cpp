@@ -15,14 +15,11 @@ namespace keymint {
 namespace {
 
 using testing::ByteRun;
+using testing::ModeName;
 using testing::Hex;
 using testing::OpenSslDes;
 using testing::ProbeDES;
 using testing::ZeroFill;
-
-const char* ModeName(TCipherMode mode) {
-    return mode == ECBMode ? "ECB" : mode == CBCMode ? "CBC" : "CFB";
-}
 
 // FIPS 81 examples over "Now is the time for all ", through the byte-area
 // source in all three modes.

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using testing::OpenSslDes;
 using testing::ProbeDES;
 using testing::ReadFile;
-using testing::TempDir;
+using testing::TempDirectory;
 using testing::WriteFile;
 using testing::ZeroFill;
 
@@ -62,7 +62,7 @@ TEST_P(CryptoFileSizes, WholeFileIsOneRun) {
     std::mt19937 rng(testing::RngStart() + static_cast<std::uint32_t>(size));
     const std::string plain = testing::RandomBytes(rng, size);
     const std::string filled = mode == CFBMode ? plain : ZeroFill(plain);
-    TempDir dir;
+    TempDirectory dir;
     WriteFile(dir / "plain", plain);
 
     ProbeDES encryptor;
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 // not write is a valid input. The temporary file settles it for an ordinary
 // user; the kernel's read-only file does for root, who may write anything else.
 TEST(CryptoFileMends, ReadOnlyInputIsAccepted) {
-    TempDir dir;
+    TempDirectory dir;
     const fs::path own = dir / "read-only";
     WriteFile(own, "a file nobody may write to");
     fs::permissions(own, fs::perms::owner_read);
@@ -114,7 +114,7 @@ TEST(CryptoFileMends, ReadOnlyInputIsAccepted) {
 // Creating the output would empty the input before it is read; the run is
 // refused under every name the input can go by, and the input is unchanged.
 TEST(CryptoFileMends, OutputNamingTheInputIsRefused) {
-    TempDir dir;
+    TempDirectory dir;
     fs::create_directory(dir / "sub");
     const fs::path input = dir / "sub" / "data";
     const std::string plain(5000, 'p');
@@ -167,7 +167,7 @@ private:
 // A write that cannot store all its bytes is an I/O failure with the
 // system's error, not a quiet end of the run; both files are closed.
 TEST(CryptoFileMends, ShortOrFailedWriteRaisesTheSystemError) {
-    TempDir dir;
+    TempDirectory dir;
     WriteFile(dir / "plain", std::string(4096 * 2, 'w'));
     const std::size_t descriptors = OpenDescriptorCount();
     {
@@ -196,7 +196,7 @@ TEST(CryptoFileMends, ShortOrFailedWriteRaisesTheSystemError) {
 // Failed opens and reads raise std::system_error with the OS error code and
 // leave no file open.
 TEST(CryptoFileMends, OpenAndReadFailuresCarryTheSystemError) {
-    TempDir dir;
+    TempDirectory dir;
     WriteFile(dir / "plain", "some bytes");
     struct Case {
         const char* name;

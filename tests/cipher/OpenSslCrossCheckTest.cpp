@@ -13,13 +13,10 @@ namespace keymint {
 namespace {
 
 using testing::ByteRun;
+using testing::ModeName;
 using testing::OpenSslDes;
 using testing::ProbeDES;
 using testing::ZeroFill;
-
-const char* ModeName(TCipherMode mode) {
-    return mode == ECBMode ? "ECB" : mode == CBCMode ? "CBC" : "CFB";
-}
 
 std::uint32_t PrintedRngStart() {
     const auto start = testing::RngStart();
@@ -60,7 +57,7 @@ TEST(OpenSslCrossCheck, WholeFilesInEveryMode) {
     const auto start = PrintedRngStart();
     std::mt19937 rng(start);
     std::uniform_int_distribution<std::size_t> length(0, 5 * TCrypto::kBufferSize);
-    testing::TempDir dir;
+    testing::TempDirectory dir;
     for (TCipherMode mode : {ECBMode, CBCMode, CFBMode}) {
         for (int round = 0; round < 6; ++round) {
             const std::string key = testing::RandomBytes(rng, 8);

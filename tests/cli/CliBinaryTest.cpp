@@ -9,7 +9,7 @@
 
 #include "codecs/UTHHexUtilities.h"
 #include "tests/cli/ProcessRun.h"
-#include "tests/cli/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/support/RandomBytes.h"
 
 #ifndef KEYMINT_CLI_PATH

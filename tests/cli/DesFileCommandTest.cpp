@@ -9,7 +9,7 @@
 #include "cli/DesFileCommand.h"
 #include "codecs/UTHHexUtilities.h"
 #include "tests/cli/RunInProcess.h"
-#include "tests/cli/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/support/RandomBytes.h"
 
 namespace keymint {

@@ -17,7 +17,7 @@ class TempDirectory {
   public:
     TempDirectory() {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "keymint-cli-test-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "keymint-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         FPath = pattern;
     }
@@ -28,22 +28,22 @@ class TempDirectory {
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
 
-    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+    std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
     const std::filesystem::path& Path() const { return FPath; }
 
   private:
     std::filesystem::path FPath;
 };
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + path);
+    if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 
-inline std::string ReadFile(const std::string& path) {
+inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
+    if (!file) throw std::runtime_error("cannot read " + path.string());
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
