@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/OpenSslOracle.h"
+
 namespace keymint::bench {
 namespace {
 
@@ -85,19 +87,13 @@ std::string OsslHexToBytes(const std::string& text) {
 }
 
 std::string OsslBase64Encode(const std::string& bytes) {
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(Bytes(text), Bytes(bytes), static_cast<int>(bytes.size()));
-    text.resize(static_cast<std::size_t>(n));
-    return text;
+    return testing::OpenSslBase64Encode(bytes);
 }
 
 std::string OsslBase64Decode(const std::string& text) {
-    std::string bytes(3 * (text.size() / 4) + 1, '\0');
-    int n = EVP_DecodeBlock(Bytes(bytes), Bytes(text), static_cast<int>(text.size()));
-    if (n < 0) throw std::runtime_error("EVP_DecodeBlock rejected the text");
-    // EVP_DecodeBlock counts the padding characters as zero bytes.
-    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --n;
-    bytes.resize(static_cast<std::size_t>(n));
+    std::string bytes;
+    if (!testing::OpenSslBase64Decode(text, bytes))
+        throw std::runtime_error("EVP_DecodeBlock rejected the text");
     return bytes;
 }
 

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(security.Encrypt3DES(message, key.substr(0, 15), mandatory, untouched) == 2);
     FUZZ_CHECK(untouched == "left over");
 
-    const std::string padded = keymint::fuzz::PadMessage(message, mandatory);
+    const std::string padded = keymint::testing::PadMessage(message, mandatory);
     std::string cipherText = "left over";
     const std::int32_t rc = security.Encrypt3DES(message, key, mandatory, cipherText);
     if (padded.size() > 248) {
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rc == 0);
     FUZZ_CHECK(cipherText.size() == padded.size());
     FUZZ_CHECK(cipherText ==
-               keymint::fuzz::OracleCipher("DES-EDE-CBC", true, key, std::string(8, '\0'), padded));
+               keymint::testing::OpenSslRun("DES-EDE-CBC", true, key, std::string(8, '\0'), padded));
 
     std::string back = "left over";
     FUZZ_CHECK(security.Decrypt3DES(cipherText, key, mandatory, back) == 0);

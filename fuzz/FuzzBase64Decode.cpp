@@ -38,7 +38,7 @@ void CheckDecoding(const std::string& clean, std::uint8_t rc, const std::string&
         FUZZ_CHECK(TrailingPads(clean) <= 2);
         FUZZ_CHECK(bytes.size() == clean.size() / 4 * 3 - TrailingPads(clean));
         std::string expected;
-        FUZZ_CHECK(keymint::fuzz::OracleBase64Decode(clean, expected));
+        FUZZ_CHECK(keymint::testing::OpenSslBase64Decode(clean, expected));
         FUZZ_CHECK(bytes == expected);
     }
 }
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string encoded;
     FUZZ_CHECK(codec.Encode(text, encoded) == 0);
     FUZZ_CHECK(encoded.size() == 4 * ((text.size() + 2) / 3));
-    FUZZ_CHECK(encoded == keymint::fuzz::OracleBase64Encode(text));
+    FUZZ_CHECK(encoded == keymint::testing::OpenSslBase64Encode(text));
     std::string decoded;
     FUZZ_CHECK(codec.Decode(encoded, decoded) == 0);
     FUZZ_CHECK(decoded == text);

@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string plain = in.Str();
     plain.resize(rounded, '\0');
     FUZZ_CHECK(cipherText ==
-               keymint::fuzz::OracleCipher(OracleName(mode), true, key, usedIv.substr(0, 8), plain));
+               keymint::testing::OpenSslRun(OracleName(mode), true, key, usedIv.substr(0, 8), plain));
 
     // Decryption, on a fresh object, gives the zero-filled input back.
     TDES back(nullptr);

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rc == 0);
 
     const std::string plain =
-        keymint::fuzz::OracleCipher("DES-EDE-CBC", false, key, std::string(8, '\0'), cipherText);
+        keymint::testing::OpenSslRun("DES-EDE-CBC", false, key, std::string(8, '\0'), cipherText);
     if (!mandatory) {
         FUZZ_CHECK(message == plain);
     } else {

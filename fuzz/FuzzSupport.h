@@ -2,11 +2,14 @@
 
 // What every fuzz target shares: a check that stops the run with a message
 // (libFuzzer then saves the input), a reader that takes the fuzzer's bytes
-// apart, and OpenSSL's DES as the oracle for the cipher targets.
+// apart; OpenSSL, the oracle of the cipher and codec targets, comes from the
+// tests' support.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "tests/support/OpenSslOracle.h"
 
 namespace keymint::fuzz {
 
@@ -31,20 +34,5 @@ private:
     std::size_t FSize;
     std::size_t FPos = 0;
 };
-
-// OpenSSL runs without padding: "DES-ECB", "DES-CBC", "DES-CFB" (single DES,
-// legacy provider) and "DES-EDE-CBC" (two-key Triple-DES). ECB ignores iv.
-// For ECB and CBC the input must be whole blocks.
-std::string OracleCipher(const char* name, bool encrypt, const std::string& key,
-                         const std::string& iv, const std::string& in);
-
-// Base64 by OpenSSL: strict text in (length a multiple of four, "=" only at
-// the end); false when OpenSSL rejects it.
-bool OracleBase64Decode(const std::string& text, std::string& bytes);
-std::string OracleBase64Encode(const std::string& bytes);
-
-// "$80" padding to whole blocks: always when mandatory, otherwise only to
-// fill a partial block.
-std::string PadMessage(std::string message, bool mandatory);
 
 }  // namespace keymint::fuzz

@@ -1,13 +1,8 @@
 #pragma once
 
 // Shared pieces of the cipher tests: a TDES whose protected block operations
-// and work areas are open to inspection, OpenSSL's single DES as the
-// reference, and a temporary directory that removes itself.
-
-// Single DES is only reachable through OpenSSL's deprecated low-level API;
-// the tests use it as a reference and nothing else.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/des.h>
+// and work areas are open to inspection, byte-area runs, and OpenSSL's
+// single DES as the reference.
 
 #include <cstdint>
 #include <cstring>
@@ -16,6 +11,7 @@
 
 #include "cipher/Desunit2.h"
 #include "codecs/UTHHexUtilities.h"
+#include "tests/support/OpenSslOracle.h"
 #include "tests/support/TempDirectory.h"
 
 namespace keymint::testing {
@@ -80,39 +76,11 @@ inline ByteRunResult ByteRun(TCrypto& cipher, const std::string& data, bool encr
 // CFB-64 and takes any length.
 inline std::string OpenSslDes(TCipherMode mode, const std::string& key, const std::string& iv,
                               const std::string& data, bool encrypt) {
-    if (key.size() < 8 || ((mode != CFBMode) && data.size() % 8 != 0))
+    if (key.size() < 8 || (mode != ECBMode && iv.size() < 8) ||
+        (mode != CFBMode && data.size() % 8 != 0))
         throw std::invalid_argument("reference: bad sizes");
-    DES_cblock keyBlock;
-    DES_cblock ivBlock = {};
-    std::memcpy(keyBlock, key.data(), 8);
-    if (mode != ECBMode) std::memcpy(ivBlock, iv.data(), 8);
-    DES_key_schedule schedule;
-    DES_set_key_unchecked(&keyBlock, &schedule);
-    const int enc = encrypt ? DES_ENCRYPT : DES_DECRYPT;
-    std::string out(data.size(), '\0');
-    const auto* in = Bytes(data);
-    auto* o = Bytes(out);
-    const long length = static_cast<long>(data.size());
-    switch (mode) {
-        case ECBMode:
-            for (std::size_t i = 0; i < data.size(); i += 8) {
-                DES_cblock block;
-                DES_cblock result;
-                std::memcpy(block, in + i, 8);
-                DES_ecb_encrypt(&block, &result, &schedule, enc);
-                std::memcpy(o + i, result, 8);
-            }
-            break;
-        case CBCMode:
-            DES_ncbc_encrypt(in, o, length, &schedule, &ivBlock, enc);
-            break;
-        case CFBMode: {
-            int num = 0;
-            DES_cfb64_encrypt(in, o, length, &schedule, &ivBlock, &num, enc);
-            break;
-        }
-    }
-    return out;
+    const char* name = mode == ECBMode ? "DES-ECB" : mode == CBCMode ? "DES-CBC" : "DES-CFB";
+    return OpenSslRun(name, encrypt, key.substr(0, 8), mode == ECBMode ? "" : iv.substr(0, 8), data);
 }
 
 inline std::string Hex(const std::string& text) { return HexToBytes(text); }

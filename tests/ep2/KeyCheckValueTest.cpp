@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codecs/UTHHexUtilities.h"
-#include "tests/support/OpenSslTripleDes.h"
+#include "tests/support/OpenSslOracle.h"
 
 namespace keymint {
 namespace {

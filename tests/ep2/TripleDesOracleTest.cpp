@@ -9,20 +9,13 @@
 #include "cipher/Desunit2.h"
 #include "codecs/UTHHexUtilities.h"
 #include "ep2/SECep2Security.h"
-#include "tests/support/OpenSslTripleDes.h"
+#include "tests/support/OpenSslOracle.h"
 #include "tests/support/RandomBytes.h"
 
 namespace keymint {
 namespace {
 
-// "$80" padding: always with the flag, otherwise only to fill a partial block.
-std::string Pad(std::string message, bool mandatory) {
-    if (mandatory || message.size() % 8 != 0) {
-        message += '\x80';
-        while (message.size() % 8 != 0) message += '\0';
-    }
-    return message;
-}
+using testing::PadMessage;
 
 TEST(TripleDesOracle, EveryLengthBothFlagsMatchesOpenSsl) {
     const auto start = testing::RngStart();
@@ -34,7 +27,7 @@ TEST(TripleDesOracle, EveryLengthBothFlagsMatchesOpenSsl) {
                 if (mandatory && length == 248) continue;
                 const std::string key = testing::RandomBytes(rng, 16);
                 const std::string message = testing::RandomBytes(rng, length);
-                const std::string padded = Pad(message, mandatory);
+                const std::string padded = PadMessage(message, mandatory);
                 SCOPED_TRACE("rng " + std::to_string(start) + ", length " + std::to_string(length) +
                              (mandatory ? ", padding" : ", no padding"));
 
@@ -70,7 +63,7 @@ TEST(TripleDesOracle, DecryptsAnyCipherTextLikeOpenSsl) {
 TEST(TripleDesOracle, EqualKeyHalvesGiveSingleDesCbc) {
     const std::string k1 = HexToBytes("13 34 57 79 9B BC DF F1");
     const std::string message = "Keys with equal halves are single DES.";
-    const std::string padded = Pad(message, true);
+    const std::string padded = PadMessage(message, true);
 
     std::string expected(padded.size(), '\0');
     TDES des(nullptr);
