@@ -9,7 +9,7 @@
 #include "app/FormDefinition.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
-#include "ep2/KeyCheckValue.h"
+#include "payment/KeyCheckValue.h"
 #include "ep2/SECep2Security.h"
 
 namespace keymint {

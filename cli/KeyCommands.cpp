@@ -4,7 +4,7 @@
 
 #include "cli/CliCommandFrame.h"
 #include "codecs/UTHHexUtilities.h"
-#include "ep2/KeyCheckValue.h"
+#include "payment/KeyCheckValue.h"
 #include "ep2/SECep2Security.h"
 
 namespace keymint {

@@ -1,4 +1,4 @@
-#include "ep2/KeyCheckValue.h"
+#include "payment/KeyCheckValue.h"
 
 #include <gtest/gtest.h>
 
