@@ -26,7 +26,7 @@ PACKAGES=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
-    libssl-dev openssl
+    libssl-dev openssl nlohmann-json3-dev
     clang libclang-rt-14-dev
     xvfb xauth
 )

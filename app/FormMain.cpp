@@ -1,5 +1,7 @@
 #include "app/FormMain.h"
 
+#include "KeymintVersion.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
@@ -250,7 +252,7 @@ void TForm1::FormCreate(TObject*) {
     if (Width() < widthBound) SetWidth(widthBound);
     const int heightBound = Button1->Top() + Button1->Height() + 50;
     if (Height() < heightBound) SetHeight(heightBound);
-    SetCaption(Caption() + " Version 1.3");
+    SetCaption(Caption() + " Version " + kVersionMajorMinor);
 }
 
 void TForm1::FormResize(TObject*) {

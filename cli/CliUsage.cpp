@@ -2,9 +2,7 @@
 
 #include <map>
 
-#ifndef KEYMINT_CLI_VERSION
-#error "KEYMINT_CLI_VERSION is set by cli/CMakeLists.txt from the project version"
-#endif
+#include "KeymintVersion.h"
 
 namespace keymint {
 
@@ -107,6 +105,6 @@ std::string CommandUsage(const std::string& command) {
     return it == CommandUsages().end() ? ProgramUsage() : it->second;
 }
 
-std::string VersionLine() { return std::string("keymint-cli ") + KEYMINT_CLI_VERSION; }
+std::string VersionLine() { return std::string("keymint-cli ") + kVersion; }
 
 }  // namespace keymint

@@ -199,7 +199,7 @@ TEST_F(CliBinaryFiles, ExitStatuses) {
             EXPECT_NE(r.err.find("Usage: keymint-cli"), std::string::npos) << r.err;
         }
     }
-    EXPECT_EQ(Cli({"--version"}).out, "keymint-cli 1.3\n");
+    EXPECT_EQ(Cli({"--version"}).out, "keymint-cli 1.3.0\n");
 }
 
 TEST(CliBinary, StandardStreamsCarryEveryByteUnchanged) {

@@ -18,7 +18,7 @@ const char* const kCommands[] = {"variants",     "kcv",           "encrypt",
 TEST(CliMain, HelpAndVersionGoToStandardOutput) {
     const auto version = RunInProcess({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "keymint-cli 1.3\n");
+    EXPECT_EQ(version.out, "keymint-cli 1.3.0\n");
 
     const auto help = RunInProcess({"--help"});
     EXPECT_EQ(help.status, 0);
