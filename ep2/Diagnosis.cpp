@@ -180,10 +180,12 @@ std::vector<std::string> Report(const std::vector<TCipherTrial>& trials) {
     lines.push_back(std::string("no match: tried ") + kTriedKeyUses + ", padding on and off" +
                     (allMade ? "" : " (padding on cannot encrypt a message of 248 bytes)"));
     if (closest != nullptr) {
+        const std::size_t blocks = closest->agreeingBlocks;
         lines.push_back("closest: " + KeyUseName(closest->use) + ", " + OnOff(closest->padding) +
-                        ", the first " + std::to_string(closest->agreeingBlocks) +
-                        " blocks agree (the messages differ after byte " +
-                        std::to_string(closest->agreeingBlocks * kBlock) + "?)");
+                        (blocks == 1 ? ", the first block agrees"
+                                     : ", the first " + std::to_string(blocks) + " blocks agree") +
+                        " (do the messages differ after byte " + std::to_string(blocks * kBlock) +
+                        "?)");
     }
     return lines;
 }

@@ -71,7 +71,7 @@ TEST(Diagnosis, ReportsTheMatchInTheWindowsWords) {
     EXPECT_EQ(Report(trials),
               (std::vector<std::string>{
                   "no match: tried the plain key and the five variants, padding on and off",
-                  "closest: Variant Encryption, padding on, the first 1 blocks agree (the "
+                  "closest: Variant Encryption, padding on, the first block agrees (do the "
                   "messages differ after byte 8?)"}));
 
     ASSERT_EQ(TDiagnosis(0).Cipher(kKey, std::string(248, 'm'), std::string(8, 'c'), trials), 0);
