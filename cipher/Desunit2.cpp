@@ -57,6 +57,10 @@ TDES::~TDES() {
     SecureWipe(FR, sizeof FR);
     SecureWipe(FRoundOutput, sizeof FRoundOutput);
     SecureWipe(FSBoxOutput, sizeof FSBoxOutput);
+    // The engine's block, buffer and register held the same data.
+    SecureWipe(FBlock, sizeof FBlock);
+    SecureWipe(FBuffer, sizeof FBuffer);
+    if (FFeedback != nullptr) SecureWipe(FFeedback, FBlockSize);
 }
 
 void TDES::UnpackBits(const std::uint8_t* bytes, int count, std::uint8_t* bits) {
@@ -76,14 +80,22 @@ void TDES::SetupKey() {
     std::uint8_t keyBits[64];
     std::uint8_t halves[56];
     UnpackBits(reinterpret_cast<const std::uint8_t*>(FKey.data()), kKeyBytes, keyBits);
-    for (int i = 0; i < 56; ++i) halves[i] = keyBits[des::kPC1[i]];
+#pragma GCC unroll 7
+    for (int q = 0; q < 7; ++q) {
+        std::uint64_t selected = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            selected |= std::uint64_t{keyBits[des::kPC1[8 * q + j]]} << (8 * j);
+        StoreLittle(halves + 8 * q, 8, selected);
+    }
 
     // The sixteen shifts add up to 28, so the last schedule left C and D as
     // its key's PC-1 selection: equal halves mean equal round keys. Compared
     // without an early exit, so that the time taken tells nothing of where
     // two keys differ.
-    std::uint8_t difference = 0;
-    for (int i = 0; i < 56; ++i) difference |= halves[i] ^ FKeyHalves[i];
+    std::uint64_t difference = 0;
+    for (int q = 0; q < 56; q += 8)
+        difference |= LoadLittle(halves + q, 8) ^ LoadLittle(FKeyHalves + q, 8);
     if (difference != 0) {
         std::memcpy(FKeyHalves, halves, sizeof FKeyHalves);
         for (int r = 1; r <= 16; ++r) MakeSubkey(r, FSubkeys[r - 1]);
@@ -98,8 +110,14 @@ void TDES::MakeSubkey(int round, std::uint8_t* destination) {
     const int shifts = des::LEFT_SHIFTS[round - 1];
     RotateHalf(FKeyHalves, shifts);
     RotateHalf(FKeyHalves + 28, shifts);
-#pragma GCC unroll 48
-    for (int k = 0; k < 48; ++k) destination[k] = FKeyHalves[des::kPC2[k]];
+#pragma GCC unroll 6
+    for (int q = 0; q < 6; ++q) {
+        std::uint64_t selected = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            selected |= std::uint64_t{FKeyHalves[des::kPC2[8 * q + j]]} << (8 * j);
+        StoreLittle(destination + 8 * q, 8, selected);
+    }
 }
 
 // Left by 1 or 2: c1 c2 ... c28 becomes c2 ... c28 c1. The 28 elements are
@@ -121,8 +139,9 @@ void TDES::RotateHalf(std::uint8_t* half, int positions) {
 // f(R, K) = P(S1(B1) ... S8(B8)) with B1..B8 = E(R) xor K. Each box's six
 // expanded bits are gathered through E into one word, bit-byte by bit-byte,
 // and mixed with the key's six as a word; P's output is gathered the same
-// way, eight bit-bytes to a word.
-void TDES::RoundFunction(const std::uint8_t* roundKey) {
+// way, eight bit-bytes to a word. Inlined into both block operations, as a
+// call in each of the 16 rounds is a measurable share of a block.
+[[gnu::always_inline]] inline void TDES::RoundFunction(const std::uint8_t* roundKey) {
 #pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) {
         std::uint64_t expanded = 0;
