@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "cipher/SecureWipe.h"
+
 namespace keymint {
 
 namespace {
@@ -130,6 +132,8 @@ TCrypto::~TCrypto() {
 void TCrypto::SetKey(std::string key) {
     explicit_bzero(FKey.data(), FKey.size());
     FKey = std::move(key);
+    // A short key is moved by copying its bytes: the parameter still holds them.
+    SecureWipe(key);
 }
 
 void TCrypto::Encrypt(bool Resume) { Run(Resume, true); }
