@@ -47,7 +47,7 @@ using keymint::fuzz::ScratchDirectory;
 constexpr const char* kKeyEnvironmentName = "KEYMINT_FUZZ_KEY";
 constexpr const char* kKeyText = "0123456789ABCDEF0123456789ABCDEF";
 
-// What the scratch directory holds before each run, besides "in".
+// What the scratch directory holds when a run starts.
 const std::set<std::string> kSeedNames = {"in", "empty", "key", "dir", "link", "dangling"};
 // Writing through the dangling link creates its target.
 constexpr const char* kDanglingTarget = "gone";
@@ -121,7 +121,8 @@ void CheckNoStrayNames(const fs::path& directory, const std::vector<std::string>
 }
 
 // Every help text, for the key check: a key that also stands in a usage
-// text may be printed with the usage.
+// text may be printed with the usage. A command not (yet) there gives the
+// program's usage.
 const std::string& HelpTexts() {
     static const std::string texts = [] {
         std::string all;

@@ -9,8 +9,8 @@
 // false and an empty value; the two-argument form is the three-byte one.
 //
 // Input: the variant index (a signed byte), the error base (a signed 16-bit
-// number, high byte first), the key length (byte mod 25), the check value
-// length (byte mod 10), the key.
+// number, high byte first, so that base plus code stays well inside 32 bits),
+// the key length (byte mod 25), the check value length (byte mod 10), the key.
 
 #include <array>
 #include <cstddef>
