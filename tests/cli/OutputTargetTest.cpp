@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "cli/OutputTarget.h"
 #include "tests/support/ScratchDevice.h"
@@ -162,16 +161,20 @@ TEST(OutputTargetDirect, NonRegularFilesAndDescriptorsAreWrittenAsTheyAre) {
     {
         const fs::path fifo = dir / "fifo";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        std::string received;
-        std::thread reader([&] { received = ReadFile(fifo); });
+        // A reader opened first lets the target open the FIFO at once; the
+        // few bytes wait in the pipe until they are read.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
         {
             OutputTarget target(fifo.string());
             EXPECT_FALSE(target.ReplacesOnCommit());
             WriteAll(target.Descriptor(), kBytes);
             target.Commit();
         }
-        reader.join();
-        EXPECT_EQ(received, kBytes);
+        char received[64] = {};
+        EXPECT_EQ(::read(reader, received, sizeof received), static_cast<ssize_t>(kBytes.size()));
+        EXPECT_EQ(std::string(received), kBytes);
+        ::close(reader);
         EXPECT_TRUE(S_ISFIFO(Lstat(fifo).st_mode));
     }
     for (const auto& [name, fd] :
