@@ -127,7 +127,9 @@ void OutputTarget::CreateTemporary(const std::string& target) {
     try {
         ArmRemovalOnSignal(FTemporaryPath);
     } catch (...) {
-        RemoveTemporary();
+        // Not armed: the name armed now, if any, is another file's.
+        ::unlink(FTemporaryPath.c_str());
+        FTemporaryPath.clear();
         throw;
     }
     CopyOwnerAndMode(target);
