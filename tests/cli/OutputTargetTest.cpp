@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -81,7 +82,9 @@ TEST(OutputTargetRegular, ReplacedWithItsModeAndOwner) {
     const Case cases[] = {{-1, me},   {0600, me}, {0640, me},  {0644, me},
                           {0444, me}, {0604, me}, {04755, me}, {0640, kNobody}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", owner " + std::to_string(c.owner));
+        std::ostringstream trace;
+        trace << "mode " << std::oct << c.mode << std::dec << ", owner " << c.owner;
+        SCOPED_TRACE(trace.str());
         fs::remove(output);
         ino_t before = 0;
         if (c.mode >= 0) {
