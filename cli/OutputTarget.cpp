@@ -9,7 +9,6 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "cli/SignalCleanup.h"
 
@@ -17,8 +16,10 @@ namespace keymint {
 
 namespace {
 
-// Links followed before giving up with ELOOP, as the kernel does.
+// Links followed before giving up with ELOOP, as the kernel does, and the
+// longest link text the kernel stores.
 constexpr int kMaxLinks = 40;
+constexpr std::size_t kMaxLinkText = 4096;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -49,13 +50,12 @@ std::string ResolveLinks(const std::string& path) {
     for (int hops = 0; hops <= kMaxLinks; ++hops) {
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
-        std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
-        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
-        if (length < 0)
-            throw std::system_error(errno, std::generic_category(),
+        char text[kMaxLinkText + 1];
+        const ssize_t length = ::readlink(current.c_str(), text, sizeof text);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof text)
+            throw std::system_error(length < 0 ? errno : ENAMETOOLONG, std::generic_category(),
                                     "cannot resolve '" + path + "'");
-        const std::filesystem::path next(
-            std::string(text.data(), static_cast<std::size_t>(length)));
+        const std::filesystem::path next(std::string(text, static_cast<std::size_t>(length)));
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     throw std::system_error(ELOOP, std::generic_category(), "cannot resolve '" + path + "'");
@@ -127,7 +127,9 @@ void OutputTarget::CreateTemporary(const std::string& target) {
     try {
         ArmRemovalOnSignal(FTemporaryPath);
     } catch (...) {
-        RemoveTemporary();
+        // Not armed: the name armed now, if any, is another file's.
+        ::unlink(FTemporaryPath.c_str());
+        FTemporaryPath.clear();
         throw;
     }
     CopyOwnerAndMode(target);

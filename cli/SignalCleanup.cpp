@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 namespace keymint {
 
@@ -49,8 +50,7 @@ HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr
 void ArmRemovalOnSignal(const std::string& path) {
     if (gArmed) throw std::logic_error("a temporary file is armed already");
     if (path.size() >= sizeof gArmedPath)
-        throw std::length_error("temporary file name of " + std::to_string(path.size()) +
-                                " bytes is too long");
+        throw std::system_error(ENAMETOOLONG, std::generic_category(), "cannot arm '" + path + "'");
     std::memcpy(gArmedPath, path.c_str(), path.size() + 1);
 
     struct sigaction action {};

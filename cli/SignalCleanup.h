@@ -29,9 +29,10 @@ private:
     sigset_t FPrevious{};
 };
 
-// Installs the handlers and arms path (copied). Throws std::length_error
-// for a path longer than the handler's buffer, std::logic_error when a file
-// is armed already.
+// Installs the handlers and arms path (copied). Throws std::system_error
+// (ENAMETOOLONG) for a path longer than the handler's buffer, which no file
+// name the system accepts is, and std::logic_error when a file is armed
+// already.
 void ArmRemovalOnSignal(const std::string& path);
 
 // Forgets the armed name and puts back the handlers that were there before.

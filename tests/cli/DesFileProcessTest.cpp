@@ -70,6 +70,22 @@ void WriteAll(int fd, const char* data, std::size_t size) {
     }
 }
 
+// Opens a FIFO for writing once a reader has it open; -1 when none comes
+// within 20 seconds, rather than waiting for ever.
+int OpenFifoWriter(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+}
+
 class DesFileProcess : public ::testing::Test {
 protected:
     testing::TempDirectory dir;
@@ -112,7 +128,7 @@ TEST_F(DesFileProcess, FifoInputFedInSmallPiecesGivesTheWholeCipherText) {
         SCOPED_TRACE("round " + std::to_string(round) + ", rng " + std::to_string(start));
         auto run = std::async(std::launch::async,
                               [&] { return RunProcess(DesFile("encrypt", fifo, output)); });
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        const int writer = OpenFifoWriter(fifo);
         ASSERT_GE(writer, 0);
         for (std::size_t at = 0; at < plain.size(); at += 512) {
             WriteAll(writer, plain.data() + at, std::min<std::size_t>(512, plain.size() - at));
@@ -133,8 +149,12 @@ TEST_F(DesFileProcess, SignalInTheMiddleLeavesNoTemporaryFile) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         const pid_t pid = testing::StartProcess(DesFile("decrypt", fifo, output));
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(writer, 0);
+        const int writer = OpenFifoWriter(fifo);
+        if (writer < 0) {
+            ::kill(pid, SIGKILL);
+            testing::WaitForProcess(pid);
+            FAIL() << "des-file never opened its input";
+        }
         WriteAll(writer, std::string(8192, 'c').data(), 8192);
         // Wait for the temporary file; the run then blocks reading the FIFO.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "cli/OutputTarget.h"
 #include "tests/support/ScratchDevice.h"
@@ -82,7 +82,9 @@ TEST(OutputTargetRegular, ReplacedWithItsModeAndOwner) {
     const Case cases[] = {{-1, me},   {0600, me}, {0640, me},  {0644, me},
                           {0444, me}, {0604, me}, {04755, me}, {0640, kNobody}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", owner " + std::to_string(c.owner));
+        std::ostringstream trace;
+        trace << "mode " << std::oct << c.mode << std::dec << ", owner " << c.owner;
+        SCOPED_TRACE(trace.str());
         fs::remove(output);
         ino_t before = 0;
         if (c.mode >= 0) {
@@ -162,16 +164,20 @@ TEST(OutputTargetDirect, NonRegularFilesAndDescriptorsAreWrittenAsTheyAre) {
     {
         const fs::path fifo = dir / "fifo";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        std::string received;
-        std::thread reader([&] { received = ReadFile(fifo); });
+        // A reader opened first lets the target open the FIFO at once; the
+        // few bytes wait in the pipe until they are read.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
         {
             OutputTarget target(fifo.string());
             EXPECT_FALSE(target.ReplacesOnCommit());
             WriteAll(target.Descriptor(), kBytes);
             target.Commit();
         }
-        reader.join();
-        EXPECT_EQ(received, kBytes);
+        char received[64] = {};
+        EXPECT_EQ(::read(reader, received, sizeof received), static_cast<ssize_t>(kBytes.size()));
+        EXPECT_EQ(std::string(received), kBytes);
+        ::close(reader);
         EXPECT_TRUE(S_ISFIFO(Lstat(fifo).st_mode));
     }
     for (const auto& [name, fd] :
