@@ -83,7 +83,7 @@ check_tree() {
 check_cli_man_page() {
     [ -f "$1" ] || return 0
     local text command
-    text=$(zcat "$1" | MANWIDTH=200 groff -man -Tutf8 -P-cbou 2>/dev/null)
+    text=$(zcat "$1" | groff -man -Tutf8 -P-cbou 2>/dev/null)
     for command in variants kcv encrypt decrypt hex-to-base64 base64-to-hex ascii-to-hex \
         hex-to-ascii des-file; do
         grep -qx "   $command" <<<"$text" || fail "keymint-cli(1) has no part for $command"
