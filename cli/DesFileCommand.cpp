@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include "cipher/Desunit2.h"
+#include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
+#include "cli/KeyInput.h"
 #include "cli/TempOutputFile.h"
 #include "codecs/UTHHexUtilities.h"
 
@@ -32,6 +34,8 @@ struct DesFileRequest {
     std::string iv;  // empty: the engine generates one (encryption only)
     std::string input;
     std::string output;
+    bool quiet = false;
+    ~DesFileRequest() { SecureWipe(key); }
 };
 
 bool ParseMode(const std::string& name, TCipherMode& mode) {
@@ -66,6 +70,32 @@ bool CheckInput(CliStreams& io, const std::string& path) {
     return true;
 }
 
+const CommandShape kShape{
+    kCommand, {{"--mode", true}, {"--iv", true}}, 3, 3, KeyPlace::Option, true, false};
+
+// "-" stands for standard input as INPUT and for standard output as
+// OUTPUT; standard input can give only one of the key and INPUT.
+bool CheckStandardStreams(const ParsedArguments& parsed, CliStreams& io, int& exitCode) {
+    if (parsed.positionals[1] == "-" && KeyReadsStandardInput(kShape, parsed)) {
+        exitCode = UsageError(io, kCommand, "standard input cannot give both the key and INPUT");
+        return false;
+    }
+    return true;
+}
+
+bool ReadIv(const ParsedArguments& parsed, CliStreams& io, std::string& iv, int& exitCode) {
+    std::string problem;
+    if (!ReadHexText(parsed.values.at("--iv"), ReadingOf(parsed), iv, problem)) {
+        exitCode = Failure(io, kCommand, "--iv: " + problem);
+        return false;
+    }
+    if (iv.size() != kDesBytes) {
+        exitCode = Failure(io, kCommand, "--iv: " + ByteCount(iv.size()) + ", an IV has 8");
+        return false;
+    }
+    return true;
+}
+
 // True when both names reach the same file, through links or other
 // spellings of the path alike. A missing output is never the input.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -80,8 +110,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRequest& request,
                  int& exitCode) {
     ParsedArguments parsed;
-    const CommandShape shape{kCommand, {{"--mode", true}, {"--key", true}, {"--iv", true}}, 3, 3};
-    if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
+    if (!PrepareCommand(kShape, args, io, parsed, exitCode)) return false;
     const std::string& direction = parsed.positionals[0];
     if (direction != "encrypt" && direction != "decrypt") {
         exitCode = UsageError(io, kCommand, "the first argument must be encrypt or decrypt");
@@ -90,10 +119,6 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
     request.encrypt = direction == "encrypt";
     if (!parsed.values.count("--mode") || !ParseMode(parsed.values.at("--mode"), request.mode)) {
         exitCode = UsageError(io, kCommand, "--mode must be ecb, cbc or cfb");
-        return false;
-    }
-    if (!parsed.values.count("--key")) {
-        exitCode = UsageError(io, kCommand, "--key is required");
         return false;
     }
     const bool hasIv = parsed.values.count("--iv") != 0;
@@ -106,20 +131,10 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
         exitCode = UsageError(io, kCommand, "decrypting in cbc or cfb mode needs --iv");
         return false;
     }
-    request.key = HexToBytes(parsed.values.at("--key"));
-    if (request.key.size() != kDesBytes) {
-        exitCode = Failure(io, kCommand,
-                           "--key must give 8 bytes, not " + std::to_string(request.key.size()));
-        return false;
-    }
-    if (hasIv) {
-        request.iv = HexToBytes(parsed.values.at("--iv"));
-        if (request.iv.size() != kDesBytes) {
-            exitCode = Failure(io, kCommand,
-                               "--iv must give 8 bytes, not " + std::to_string(request.iv.size()));
-            return false;
-        }
-    }
+    if (!CheckStandardStreams(parsed, io, exitCode)) return false;
+    if (!ReadKey(kShape, parsed, kDesKey, io, request.key, exitCode)) return false;
+    if (hasIv && !ReadIv(parsed, io, request.iv, exitCode)) return false;
+    request.quiet = IsQuiet(parsed);
     request.input = parsed.positionals[1];
     request.output = parsed.positionals[2];
     return true;
@@ -150,7 +165,7 @@ int RunDesFile(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!ReadRequest(args, io, request, exitCode)) return exitCode;
 
-    io.err << kLegacyDesWarning << "\n";
+    if (!request.quiet) io.err << kLegacyDesWarning << "\n";
     if (SameFile(request.input, request.output))
         return Failure(io, kCommand, request.output + ": is the input file; choose another output");
     if (!CheckInput(io, request.input)) return kExitFailure;

@@ -9,8 +9,8 @@
 
 #include "codecs/UTHHexUtilities.h"
 #include "tests/cli/ProcessRun.h"
-#include "tests/support/TempDirectory.h"
 #include "tests/support/RandomBytes.h"
+#include "tests/support/TempDirectory.h"
 
 #ifndef KEYMINT_CLI_PATH
 #error "KEYMINT_CLI_PATH is set by tests/cli/CMakeLists.txt"
@@ -92,7 +92,7 @@ TEST(CliBinary, TripleDesMessagesMatchOpenSsl) {
 }
 
 class CliBinaryFiles : public ::testing::Test {
-  protected:
+protected:
     testing::TempDirectory dir;
     const std::string plain = dir / "plain.bin";
     const std::string cipher = dir / "cipher.bin";
@@ -182,9 +182,14 @@ TEST_F(CliBinaryFiles, ExitStatuses) {
          "",
          2},
         {{"variants", "0011"}, "", 1},
+        {{"hex-to-base64", "zz"}, "", 1},
+        {{"base64-to-hex", "QUJD!!"}, "", 1},
+        {{"decrypt", "--strict-padding", "0123456789ABCDEFFEDCBA9876543210", "41D2FFBA3CDC15FE"},
+         "",
+         3},
         {{"encrypt", "0011"}, "abc", 1},
         {{"decrypt", "0123456789ABCDEFFEDCBA9876543210"}, "0011223344", 1},
-        {{"base64-to-hex"}, "YQ=j", 1},
+        {{"base64-to-hex", "--lenient"}, "YQ=j", 1},
         {{"kcv", "0011"}, "", 1},
         {{"des-file", "encrypt", "--mode", "ecb", "--key", "0011223344556677", dir / "none",
           cipher},
@@ -213,7 +218,7 @@ TEST(CliBinary, StandardStreamsCarryEveryByteUnchanged) {
     ASSERT_EQ(raw.status, 0);
     EXPECT_TRUE(raw.out == all);
 
-    const ProcessResult fault = Cli({"base64-to-hex"}, "YWI=YWJj\n");
+    const ProcessResult fault = Cli({"base64-to-hex", "--lenient"}, "YWI=YWJj\n");
     EXPECT_EQ(fault.status, 1);
     EXPECT_EQ(fault.out, "61 62\n");
     EXPECT_NE(fault.err.find("Base64 fault 4"), std::string::npos) << fault.err;
