@@ -89,8 +89,10 @@ bool ForEachPiece(std::istream& in, std::size_t pieceSize, const PieceFunction& 
 class SpoolFile {
 public:
     SpoolFile() {
-        std::string name =
-            (std::filesystem::temp_directory_path() / "keymint-spool-XXXXXX").string();
+        std::error_code error;
+        std::filesystem::path directory = std::filesystem::temp_directory_path(error);
+        if (error) directory = "/tmp";
+        std::string name = (directory / "keymint-spool-XXXXXX").string();
         const int fd = ::mkstemp(name.data());
         if (fd < 0) return;
         ::close(fd);
@@ -197,6 +199,7 @@ int RunConversion(Conversion conversion, const std::vector<std::string>& args, C
     const bool read =
         fromArgument ? take(parsed.positionals[0]) : ForEachPiece(*input, pieceSize, take);
     if (!read) return fault(false);
+    if (!fromArgument && input->bad()) return Failure(io, spec.name, "cannot read standard input");
     bytes.clear();
     if (!decoder.Finish(bytes, problem)) return fault(true);
     writer.Write(waiting);
