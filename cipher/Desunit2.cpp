@@ -154,6 +154,7 @@ void TDES::RotateHalf(std::uint8_t* half, int positions) {
         // The key's six bit-bytes for the box, read as one 8-byte word that
         // stays inside the 48 (the last box's word starts two bytes early).
         expanded ^= b < 7 ? LoadLittle(roundKey + 6 * b, 8) : LoadLittle(roundKey + 40, 8) >> 16;
+        // The top six bits of the product read b1 ... b6: the box's row and column.
         const auto six = static_cast<std::uint8_t>((expanded * kGatherEight) >> 58);
         std::memcpy(FSBoxOutput + 4 * b, des::kSBoxBits[b][six].data(), 4);
     }

@@ -46,7 +46,7 @@ measure() {
         /usr/bin/time -f '%U %S %M' -o "$WORK/time" "$@" <"$in" >"$out" 2>"$WORK/stderr" ||
             { say "$name failed: $(tail -n 3 "$WORK/stderr")"; exit 1; }
         read -r user system kib < <(tail -n 1 "$WORK/time")
-        cpu+=("$(echo "$user + $system" | bc -l)")
+        cpu+=("$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')")
         [ "$kib" -gt "$peak" ] && peak=$kib
     done
     local median
