@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
 #include "cipher/Desunit2.h"
+#include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
-#include "cli/TempOutputFile.h"
+#include "cli/KeyInput.h"
+#include "cli/OutputTarget.h"
 #include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
@@ -29,9 +32,12 @@ struct DesFileRequest {
     bool encrypt = true;
     TCipherMode mode = ECBMode;
     std::string key;
-    std::string iv;  // empty: the engine generates one (encryption only)
-    std::string input;
-    std::string output;
+    std::string iv;      // empty: the engine generates one (encryption only)
+    std::string input;   // "-": standard input
+    std::string output;  // "-": standard output
+    std::uint64_t maxBytes = UINT64_MAX;
+    bool quiet = false;
+    ~DesFileRequest() { SecureWipe(key); }
 };
 
 bool ParseMode(const std::string& name, TCipherMode& mode) {
@@ -48,31 +54,83 @@ bool ParseMode(const std::string& name, TCipherMode& mode) {
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
-// The input must be a file that can be read. Checked before anything is
-// created, so that the reason names the file.
-bool CheckInput(CliStreams& io, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        Failure(io, kCommand, path + ": " + SystemReason(errno));
-        return false;
+// Decimal digits only: "1e6", "-1", "10k" and "" are refused.
+bool ParseByteCount(const std::string& text, std::uint64_t& count) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, count);
+    return !text.empty() && error == std::errc{} && stop == end;
+}
+
+// An input descriptor, closed on every way out unless it is standard input.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path) : FFromStdin(path == "-") {
+        if (FFromStdin) {
+            FFd = STDIN_FILENO;
+            return;
+        }
+        do {
+            FFd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        } while (FFd < 0 && errno == EINTR);
     }
+    ~InputFile() {
+        if (!FFromStdin && FFd >= 0) ::close(FFd);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    int Fd() const { return FFd; }
+
+private:
+    bool FFromStdin;
+    int FFd = -1;
+};
+
+// True when OUTPUT is the input under any name (links, another spelling of
+// the path, "-" for the same descriptor's file). A missing OUTPUT is never
+// the input, and a character device may be both: /dev/null to /dev/null, a
+// terminal to itself, harm nothing.
+bool IsTheInput(const struct stat& input, const std::string& output) {
     struct stat info {};
-    const bool isDirectory = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    ::close(fd);
-    if (isDirectory) {
-        Failure(io, kCommand, path + ": " + SystemReason(EISDIR));
+    const int examined =
+        output == "-" ? ::fstat(STDOUT_FILENO, &info) : ::stat(output.c_str(), &info);
+    if (examined != 0 || S_ISCHR(input.st_mode)) return false;
+    return input.st_dev == info.st_dev && input.st_ino == info.st_ino;
+}
+
+std::string Shown(const std::string& path, const char* standardName) {
+    return path == "-" ? standardName : path;
+}
+
+const CommandShape kShape{kCommand,
+                          {{"--mode", true}, {"--iv", true}, {"--max-bytes", true}},
+                          3,
+                          3,
+                          KeyPlace::Option,
+                          true,
+                          false};
+
+// "-" stands for standard input as INPUT and for standard output as
+// OUTPUT; standard input can give only one of the key and INPUT.
+bool CheckStandardStreams(const ParsedArguments& parsed, CliStreams& io, int& exitCode) {
+    if (parsed.positionals[1] == "-" && KeyReadsStandardInput(kShape, parsed)) {
+        exitCode = UsageError(io, kCommand, "standard input cannot give both the key and INPUT");
         return false;
     }
     return true;
 }
 
-// True when both names reach the same file, through links or other
-// spellings of the path alike. A missing output is never the input.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat infoA {};
-    struct stat infoB {};
-    if (::stat(a.c_str(), &infoA) != 0 || ::stat(b.c_str(), &infoB) != 0) return false;
-    return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+bool ReadIv(const ParsedArguments& parsed, CliStreams& io, std::string& iv, int& exitCode) {
+    std::string problem;
+    if (!ReadHexText(parsed.values.at("--iv"), ReadingOf(parsed), iv, problem)) {
+        exitCode = Failure(io, kCommand, "--iv: " + problem);
+        return false;
+    }
+    if (iv.size() != kDesBytes) {
+        exitCode = Failure(io, kCommand, "--iv: " + ByteCount(iv.size()) + ", an IV has 8");
+        return false;
+    }
+    return true;
 }
 
 // Reads the arguments into request; on wrong usage or an unusable key or
@@ -80,8 +138,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRequest& request,
                  int& exitCode) {
     ParsedArguments parsed;
-    const CommandShape shape{kCommand, {{"--mode", true}, {"--key", true}, {"--iv", true}}, 3, 3};
-    if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
+    if (!PrepareCommand(kShape, args, io, parsed, exitCode)) return false;
     const std::string& direction = parsed.positionals[0];
     if (direction != "encrypt" && direction != "decrypt") {
         exitCode = UsageError(io, kCommand, "the first argument must be encrypt or decrypt");
@@ -90,10 +147,6 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
     request.encrypt = direction == "encrypt";
     if (!parsed.values.count("--mode") || !ParseMode(parsed.values.at("--mode"), request.mode)) {
         exitCode = UsageError(io, kCommand, "--mode must be ecb, cbc or cfb");
-        return false;
-    }
-    if (!parsed.values.count("--key")) {
-        exitCode = UsageError(io, kCommand, "--key is required");
         return false;
     }
     const bool hasIv = parsed.values.count("--iv") != 0;
@@ -106,32 +159,29 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
         exitCode = UsageError(io, kCommand, "decrypting in cbc or cfb mode needs --iv");
         return false;
     }
-    request.key = HexToBytes(parsed.values.at("--key"));
-    if (request.key.size() != kDesBytes) {
-        exitCode = Failure(io, kCommand,
-                           "--key must give 8 bytes, not " + std::to_string(request.key.size()));
+    if (!CheckStandardStreams(parsed, io, exitCode)) return false;
+    if (!ReadKey(kShape, parsed, kDesKey, io, request.key, exitCode)) return false;
+    if (hasIv && !ReadIv(parsed, io, request.iv, exitCode)) return false;
+    request.quiet = IsQuiet(parsed);
+    if (parsed.values.count("--max-bytes") &&
+        !ParseByteCount(parsed.values.at("--max-bytes"), request.maxBytes)) {
+        exitCode = UsageError(io, kCommand, "--max-bytes must be a whole number of bytes");
         return false;
-    }
-    if (hasIv) {
-        request.iv = HexToBytes(parsed.values.at("--iv"));
-        if (request.iv.size() != kDesBytes) {
-            exitCode = Failure(io, kCommand,
-                               "--iv must give 8 bytes, not " + std::to_string(request.iv.size()));
-            return false;
-        }
     }
     request.input = parsed.positionals[1];
     request.output = parsed.positionals[2];
     return true;
 }
 
-// Runs the engine into a temporary file and moves it onto the output only
-// when the run succeeded. Returns the IV the run used.
-std::string RunEngine(const DesFileRequest& request) {
-    TempOutputFile temporary(request.output);
+// Runs the engine from the open input into OUTPUT; a regular OUTPUT is
+// replaced only when the run succeeded. Returns the IV the run used.
+std::string RunEngine(const DesFileRequest& request, int inputFd, OutputTarget& output) {
     TDES des(nullptr);
-    des.SetInputFilePath(request.input);
-    des.SetOutputFilePath(temporary.Path());
+    des.SetInputFilePath(Shown(request.input, "standard input"));
+    des.SetInputFileDescriptor(inputFd);
+    des.SetOutputFilePath(Shown(request.output, "standard output"));
+    des.SetOutputFileDescriptor(output.Descriptor());
+    des.SetInputFileLimit(request.maxBytes);
     des.SetKey(request.key);
     des.SetCipherMode(request.mode);
     des.SetIVector(request.iv);
@@ -139,7 +189,7 @@ std::string RunEngine(const DesFileRequest& request) {
         des.Encrypt(false);
     else
         des.Decrypt(false);
-    temporary.Commit();
+    output.Commit();
     return des.IVector();
 }
 
@@ -150,17 +200,38 @@ int RunDesFile(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!ReadRequest(args, io, request, exitCode)) return exitCode;
 
-    io.err << kLegacyDesWarning << "\n";
-    if (SameFile(request.input, request.output))
-        return Failure(io, kCommand, request.output + ": is the input file; choose another output");
-    if (!CheckInput(io, request.input)) return kExitFailure;
+    if (!request.quiet) io.err << kLegacyDesWarning << "\n";
+    // One open of the input serves the checks and the run: a FIFO or a pipe
+    // can be read only once.
+    const std::string inputName = Shown(request.input, "standard input");
+    const InputFile input(request.input);
+    struct stat inputInfo {};
+    if (input.Fd() < 0 || ::fstat(input.Fd(), &inputInfo) != 0)
+        return Failure(io, kCommand, inputName + ": " + SystemReason(errno));
+    if (S_ISDIR(inputInfo.st_mode))
+        return Failure(io, kCommand, inputName + ": " + SystemReason(EISDIR));
+    if (IsTheInput(inputInfo, request.output))
+        return Failure(io, kCommand,
+                       Shown(request.output, "standard output") +
+                           ": is the input file; choose another output");
 
+    const std::string route = inputName + " -> " + Shown(request.output, "standard output");
     std::string usedIv;
+    bool replaces = true;
     try {
-        usedIv = RunEngine(request);
+        OutputTarget output(request.output);
+        replaces = output.ReplacesOnCommit();
+        usedIv = RunEngine(request, input.Fd(), output);
+    } catch (const std::length_error&) {
+        // The one limit of a file run: --max-bytes.
+        return Failure(io, kCommand,
+                       route + ": input longer than --max-bytes " +
+                           std::to_string(request.maxBytes) +
+                           (replaces ? "; stopped, output not written"
+                                     : "; stopped, the output holds what was written before"));
     } catch (const std::exception& e) {
         // A std::system_error's text ends in the system's reason.
-        return Failure(io, kCommand, request.input + " -> " + request.output + ": " + e.what());
+        return Failure(io, kCommand, route + ": " + e.what());
     }
     if (request.mode != ECBMode && request.iv.empty())
         io.err << "IV: " << BytesToHex(usedIv) << "\n";
