@@ -6,8 +6,12 @@
 #include "cli/CliUsage.h"
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
+#include "cli/DiagnoseCommand.h"
 #include "cli/KeyCommands.h"
+#include "cli/KeyPartsCommand.h"
+#include "cli/MacCommand.h"
 #include "cli/MessageCommands.h"
+#include "cli/PinBlockCommand.h"
 
 namespace keymint {
 
@@ -15,7 +19,7 @@ namespace {
 
 using CommandFunction = int (*)(const std::vector<std::string>&, CliStreams&);
 
-constexpr std::array<std::pair<const char*, CommandFunction>, 9> kCommands = {{
+constexpr std::array<std::pair<const char*, CommandFunction>, 13> kCommands = {{
     {"variants", RunVariants},
     {"kcv", RunKcv},
     {"encrypt", RunEncrypt},
@@ -25,6 +29,10 @@ constexpr std::array<std::pair<const char*, CommandFunction>, 9> kCommands = {{
     {"ascii-to-hex", RunAsciiToHex},
     {"hex-to-ascii", RunHexToAscii},
     {"des-file", RunDesFile},
+    {"mac", RunMac},
+    {"pin-block", RunPinBlock},
+    {"key-parts", RunKeyParts},
+    {"diagnose", RunDiagnose},
 }};
 
 }  // namespace

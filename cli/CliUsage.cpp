@@ -3,6 +3,10 @@
 #include <map>
 
 #include "KeymintVersion.h"
+#include "cli/DiagnoseCommand.h"
+#include "cli/KeyPartsCommand.h"
+#include "cli/MacCommand.h"
+#include "cli/PinBlockCommand.h"
 
 namespace keymint {
 
@@ -28,6 +32,12 @@ const char kProgramUsage[] =
     "  hex-to-ascii [HEX]        the bytes of hex text, raw\n"
     "  des-file encrypt|decrypt --mode ecb|cbc|cfb [OPTION]... INPUT OUTPUT\n"
     "                            single DES over a file, for legacy data only\n"
+    "  mac KEY [MESSAGE]         ISO/IEC 9797-1 MAC: algorithm 1, or 3 (retail MAC)\n"
+    "  pin-block build|open      ISO 9564-1 PIN blocks, formats 0, 1 and 3\n"
+    "  key-parts combine|parity|adjust\n"
+    "                            XOR of key components; odd parity checked or set\n"
+    "  diagnose KEY ...          which key use and padding made a peer's cipher\n"
+    "                            text or MAC\n"
     "\"keymint-cli COMMAND --help\" describes one command and its options.\n"
     "\n"
     "Options:\n"
@@ -70,7 +80,8 @@ const char kProgramUsage[] =
     "  1  failure: malformed text, key, IV or value; a key of the wrong length; a\n"
     "     key check value that does not match; an ep2 error (\"Error N\"); a\n"
     "     Base64 fault; a file error. Nothing is printed on standard output,\n"
-    "     except what a conversion wrote before the fault.\n"
+    "     except what a conversion wrote before the fault. Also: diagnose found\n"
+    "     no match; key-parts parity found bytes with even parity.\n"
     "  2  wrong usage; the usage is printed on standard error\n"
     "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded\n";
 
@@ -203,6 +214,15 @@ const std::map<std::string, std::string>& CommandUsages() {
          "symbolic link is written through to its target. Any other OUTPUT (a\n"
          "device, a FIFO, standard output) is written directly, and what was\n"
          "written before a failure stays. OUTPUT must not be INPUT.\n"},
+        {"mac", kMacUsage},
+        {"pin-block", kPinBlockUsage},
+        {"pin-block build", kPinBlockUsage},
+        {"pin-block open", kPinBlockUsage},
+        {"key-parts", kKeyPartsUsage},
+        {"key-parts combine", kKeyPartsUsage},
+        {"key-parts parity", kKeyPartsUsage},
+        {"key-parts adjust", kKeyPartsUsage},
+        {"diagnose", kDiagnoseUsage},
     };
     return usages;
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+// keymint-cli diagnose: which key use and padding reproduce a peer's cipher
+// text or MAC, or give a well-formed "$80" padding.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliStreams.h"
+
+namespace keymint {
+
+// The command's --help text.
+extern const char kDiagnoseUsage[];
+
+int RunDiagnose(const std::vector<std::string>& args, CliStreams& io);
+
+}  // namespace keymint

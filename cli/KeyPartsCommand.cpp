@@ -1,0 +1,221 @@
+#include "cli/KeyPartsCommand.h"
+
+#include "cipher/SecureWipe.h"
+#include "cli/CliCommandFrame.h"
+#include "cli/CliInput.h"
+#include "cli/CliUsage.h"
+#include "cli/KeyInput.h"
+#include "codecs/UTHHexUtilities.h"
+#include "payment/KeyCheckValue.h"
+#include "payment/KeyParts.h"
+
+namespace keymint {
+
+const char kKeyPartsUsage[] =
+    "Usage: keymint-cli key-parts combine [OPTION]... PART PART [PART]\n"
+    "  or:  keymint-cli key-parts combine [OPTION]... -\n"
+    "  or:  keymint-cli key-parts parity|adjust [OPTION]... KEY\n"
+    "combine prints the XOR of two or three key components (8 or 16 bytes each,\n"
+    "all of one length) and writes the key check value of each component and of\n"
+    "the key on standard error; with \"-\" the components are the non-empty lines\n"
+    "of standard input, which keeps them out of the process list. A key with\n"
+    "even parity bytes brings a warning.\n"
+    "parity exits with status 0 when every byte of the 8- or 16-byte KEY has odd\n"
+    "parity, else with status 1, naming the bytes with even parity (from 1).\n"
+    "adjust prints KEY with odd parity: the lowest bit of each even byte flipped.\n"
+    "  --expect-kcv HEX        combine: print the key only when its key check\n"
+    "                          value begins with HEX; parity, adjust: run only\n"
+    "                          when KEY's key check value begins with HEX\n"
+    "  --format FORMAT         combine, adjust: spaced (default), hex, base64 or raw\n"
+    "  --key-file FILE, --key-env NAME\n"
+    "                          parity, adjust: read the key from a file or an\n"
+    "                          environment variable\n"
+    "  --lenient               read hex text as the window does\n"
+    "  -q, --quiet             print no warnings\n";
+
+namespace {
+
+const CommandShape kCombineShape{
+    "key-parts combine", {{"--expect-kcv", true}}, 1, 3, KeyPlace::None, true, true};
+const CommandShape kParityShape{"key-parts parity", {}, 0, 0, KeyPlace::Positional, true, false};
+const CommandShape kAdjustShape{"key-parts adjust", {}, 0, 0, KeyPlace::Positional, true, true};
+
+constexpr std::size_t kMaxCheckValue = 8;
+
+// Wipes every string of a vector on every way out: components are keys.
+class WipeAll {
+public:
+    explicit WipeAll(std::vector<std::string>& strings) : FStrings(strings) {}
+    ~WipeAll() {
+        for (auto& s : FStrings) SecureWipe(s);
+    }
+    WipeAll(const WipeAll&) = delete;
+    WipeAll& operator=(const WipeAll&) = delete;
+
+private:
+    std::vector<std::string>& FStrings;
+};
+
+// The texts of the components: the arguments, or with "-" alone the
+// non-empty lines of standard input.
+bool ComponentTexts(const ParsedArguments& parsed, CliStreams& io, std::vector<std::string>& texts,
+                    std::string& problem) {
+    const auto& positionals = parsed.positionals;
+    if (positionals.size() == 1 && positionals[0] == "-") {
+        std::string input;
+        WipeOnExit wipeInput(input);
+        if (!ReadBounded(io.in, 3 * kMaxKeyText, input)) {
+            problem = "standard input: too long for three components";
+            return false;
+        }
+        std::size_t start = 0;
+        while (start < input.size()) {
+            std::size_t end = input.find('\n', start);
+            if (end == std::string::npos) end = input.size();
+            std::string line = input.substr(start, end - start);
+            if (line.find_first_not_of(" \t\r") != std::string::npos) texts.push_back(line);
+            SecureWipe(line);
+            start = end + 1;
+        }
+    } else {
+        for (const auto& p : positionals) {
+            if (p == "-") {
+                problem = "\"-\" stands alone: all components from standard input, one a line";
+                return false;
+            }
+            texts.push_back(p);
+        }
+    }
+    if (texts.size() < 2 || texts.size() > 3) {
+        problem = std::to_string(texts.size()) + " components; combine takes 2 or 3";
+        return false;
+    }
+    return true;
+}
+
+bool ReadExpectedKcv(const ParsedArguments& parsed, std::string& expected, std::string& problem) {
+    if (!parsed.values.count("--expect-kcv")) return true;
+    if (!ReadHexText(parsed.values.at("--expect-kcv"), ReadingOf(parsed), expected, problem)) {
+        problem = "--expect-kcv: " + problem;
+        return false;
+    }
+    if (expected.empty() || expected.size() > kMaxCheckValue) {
+        problem = "--expect-kcv: " + ByteCount(expected.size()) + ", a key check value has 1 to 8";
+        return false;
+    }
+    return true;
+}
+
+// "even parity in bytes 1, 9 of 16" (counted from 1), or "in every byte of 16".
+std::string EvenParityText(const std::vector<std::size_t>& evenBytes, std::size_t keyLength) {
+    if (evenBytes.size() == keyLength)
+        return "even parity in every byte of " + std::to_string(keyLength);
+    std::string list;
+    for (const std::size_t i : evenBytes)
+        list += (list.empty() ? "" : ", ") + std::to_string(i + 1);
+    return std::string("even parity in byte") + (evenBytes.size() == 1 ? " " : "s ") + list +
+           " of " + std::to_string(keyLength);
+}
+
+int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
+    ParsedArguments parsed;
+    int exitCode = kExitOk;
+    if (!PrepareCommand(kCombineShape, args, io, parsed, exitCode)) return exitCode;
+    const std::string& name = kCombineShape.name;
+    std::string expected, problem;
+    if (!ReadExpectedKcv(parsed, expected, problem)) return Failure(io, name, problem);
+
+    std::vector<std::string> texts, parts;
+    WipeAll wipeTexts(texts);
+    WipeAll wipeParts(parts);
+    if (!ComponentTexts(parsed, io, texts, problem)) return UsageError(io, name, problem);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string place = "component " + std::to_string(i + 1) + ": ";
+        parts.emplace_back();
+        if (!ReadHexText(texts[i], ReadingOf(parsed), parts.back(), problem))
+            return Failure(io, name, place + problem);
+        if (parts.back().size() != 8 && parts.back().size() != 16)
+            return Failure(io, name,
+                           place + ByteCount(parts.back().size()) + ", a component has 8 or 16");
+        if (parts.back().size() != parts[0].size())
+            return Failure(io, name,
+                           place + ByteCount(parts.back().size()) + ", component 1 has " +
+                               std::to_string(parts[0].size()));
+    }
+
+    TKeyCombination combination;
+    const TKeyParts keyParts(0);
+    const std::int32_t error = keyParts.Combine(parts, combination);
+    if (error != 0) return Failure(io, name, keyParts.ErrorText(error));
+    // The components' check values first: on a mismatch they show which
+    // component was mistyped.
+    for (std::size_t i = 0; i < combination.partCheckValues.size(); ++i)
+        io.err << "component " << i + 1 << " KCV: " << BytesToHex(combination.partCheckValues[i])
+               << "\n";
+    io.err << "key KCV: " << BytesToHex(combination.keyCheckValue) << "\n";
+    if (!expected.empty()) {
+        std::string computed;
+        KeyCheckValue(combination.key, computed, expected.size());  // 8 or 16 bytes, 1..8
+        if (computed != expected)
+            return Failure(io, name,
+                           "KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
+                               BytesToHex(computed));
+    }
+    std::vector<std::size_t> evenBytes;
+    keyParts.CheckParity(combination.key, evenBytes);
+    if (!evenBytes.empty())
+        Warning(io, parsed, name,
+                "the key has " + EvenParityText(evenBytes, combination.key.size()) +
+                    "; \"key-parts adjust\" sets odd parity");
+    ByteWriter writer(io.out, FormatOf(parsed, ByteFormat::Spaced));
+    writer.Write(combination.key);
+    writer.Finish();
+    return kExitOk;
+}
+
+int RunParity(const std::vector<std::string>& args, CliStreams& io) {
+    ParsedArguments parsed;
+    int exitCode = kExitOk;
+    if (!PrepareCommand(kParityShape, args, io, parsed, exitCode)) return exitCode;
+    std::string key;
+    WipeOnExit wipeKey(key);
+    if (!ReadKey(kParityShape, parsed, kDesOrDoubleLengthKey, io, key, exitCode)) return exitCode;
+    std::vector<std::size_t> evenBytes;
+    TKeyParts(0).CheckParity(key, evenBytes);  // 0: the key has 8 or 16 bytes
+    if (!evenBytes.empty())
+        return Failure(io, kParityShape.name, EvenParityText(evenBytes, key.size()));
+    io.out << "odd parity in all " << key.size() << " bytes\n";
+    return kExitOk;
+}
+
+int RunAdjust(const std::vector<std::string>& args, CliStreams& io) {
+    ParsedArguments parsed;
+    int exitCode = kExitOk;
+    if (!PrepareCommand(kAdjustShape, args, io, parsed, exitCode)) return exitCode;
+    std::string key, adjusted;
+    WipeOnExit wipeKey(key);
+    WipeOnExit wipeAdjusted(adjusted);
+    if (!ReadKey(kAdjustShape, parsed, kDesOrDoubleLengthKey, io, key, exitCode)) return exitCode;
+    TKeyParts(0).AdjustParity(key, adjusted);  // 0: the key has 8 or 16 bytes
+    ByteWriter writer(io.out, FormatOf(parsed, ByteFormat::Spaced));
+    writer.Write(adjusted);
+    writer.Finish();
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunKeyParts(const std::vector<std::string>& args, CliStreams& io) {
+    const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    const std::string first = args.empty() ? "" : args[0];
+    if (first == "combine") return RunCombine(rest, io);
+    if (first == "parity") return RunParity(rest, io);
+    if (first == "adjust") return RunAdjust(rest, io);
+    if (first == "--help" || first == "-h") {
+        io.out << CommandUsage("key-parts");
+        return kExitOk;
+    }
+    return UsageError(io, "key-parts", "the first argument is combine, parity or adjust");
+}
+
+}  // namespace keymint

@@ -1,0 +1,17 @@
+#pragma once
+
+// keymint-cli mac: an ISO/IEC 9797-1 MAC of a message.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliStreams.h"
+
+namespace keymint {
+
+// The command's --help text.
+extern const char kMacUsage[];
+
+int RunMac(const std::vector<std::string>& args, CliStreams& io);
+
+}  // namespace keymint
