@@ -87,7 +87,8 @@ bool ComponentTexts(const ParsedArguments& parsed, CliStreams& io, std::vector<s
         }
     }
     if (texts.size() < 2 || texts.size() > 3) {
-        problem = std::to_string(texts.size()) + " components; combine takes 2 or 3";
+        problem = std::to_string(texts.size()) +
+                  (texts.size() == 1 ? " component" : " components") + "; combine takes 2 or 3";
         return false;
     }
     return true;

@@ -56,7 +56,7 @@ TEST(KeyPartsCommand, Table) {
     testing::RunCommandCases({
         {"expected KCV", {"key-parts", "combine", "--expect-kcv", "12 5E", "--format", "hex", kPartA, kPartB, kPartC}, "", 0, "E3D085B62F1C497A1C2F7A49D0E3B685\n", "component 1 KCV: 08 D7 B4"},
         {"quiet: no warning, KCVs still", {"key-parts", "combine", "-q", kPartA, kPartB}, "", 0, kAB, "component 1 KCV: 08 D7 B4"},
-        {"one component", {"key-parts", "combine", kPartA}, "", 2, "", "keymint-cli key-parts combine: 1 components; combine takes 2 or 3"},
+        {"one component", {"key-parts", "combine", kPartA}, "", 2, "", "keymint-cli key-parts combine: 1 component; combine takes 2 or 3"},
         {"four on stdin", {"key-parts", "combine", "-"}, kPartA + "\n" + kPartA + "\n" + kPartA + "\n" + kPartA + "\n", 2, "", "keymint-cli key-parts combine: 4 components; combine takes 2 or 3"},
         {"stdin mixed with arguments", {"key-parts", "combine", kPartA, "-"}, kPartB, 2, "", "keymint-cli key-parts combine: \"-\" stands alone: all components from standard input, one a line"},
         {"bad hex", {"key-parts", "combine", kPartA, "0123456789ABCDEFFEDCBA987654321G"}, "", 1, "", "keymint-cli key-parts combine: component 2: character 32 ('G') is not a hex digit"},
