@@ -6,6 +6,7 @@
 
 #include "cipher/SecureWipe.h"
 #include "ep2/SECep2Security.h"
+#include "payment/ErrorNumber.h"
 
 namespace keymint {
 namespace {
@@ -73,10 +74,10 @@ TDiagnosis::TDiagnosis(std::int32_t errorBase) : FErrorBase(errorBase) {}
 std::int32_t TDiagnosis::Cipher(std::string key, std::string message, std::string cipherText,
                                 std::vector<TCipherTrial>& trials) const {
     WipeOnExit wipeKey(key);
-    if (key.size() != kKeyLength) return FErrorBase + kKeyLengthError;
+    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
     if (cipherText.empty() || cipherText.size() % kBlock != 0)
-        return FErrorBase + kCipherTextLength;
-    if (message.size() > kLongestMessage) return FErrorBase + kMessageTooLong;
+        return ErrorNumber(FErrorBase, kCipherTextLength);
+    if (message.size() > kLongestMessage) return ErrorNumber(FErrorBase, kMessageTooLong);
 
     std::vector<TCipherTrial> found;
     TSECep2Security security(0);
@@ -98,9 +99,9 @@ std::int32_t TDiagnosis::Cipher(std::string key, std::string message, std::strin
 std::int32_t TDiagnosis::Decryption(std::string key, std::string cipherText,
                                     std::vector<TDecryptTrial>& trials) const {
     WipeOnExit wipeKey(key);
-    if (key.size() != kKeyLength) return FErrorBase + kKeyLengthError;
+    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
     if (cipherText.empty() || cipherText.size() % kBlock != 0)
-        return FErrorBase + kCipherTextLength;
+        return ErrorNumber(FErrorBase, kCipherTextLength);
 
     std::vector<TDecryptTrial> found;
     TSECep2Security security(0);
@@ -128,9 +129,9 @@ std::int32_t TDiagnosis::Decryption(std::string key, std::string cipherText,
 std::int32_t TDiagnosis::Mac(std::string key, std::string message, std::string mac,
                              std::vector<TMacTrial>& trials) const {
     WipeOnExit wipeKey(key);
-    if (key.size() != kKeyLength) return FErrorBase + kKeyLengthError;
+    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
     if (mac.size() < TMac::kMinLength || mac.size() > TMac::kMaxLength)
-        return FErrorBase + kMacLength;
+        return ErrorNumber(FErrorBase, kMacLength);
 
     std::vector<TMacTrial> found;
     const TMac macs(0);
@@ -151,7 +152,7 @@ std::int32_t TDiagnosis::Mac(std::string key, std::string message, std::string m
 }
 
 std::string TDiagnosis::ErrorText(std::int32_t errorNumber) const {
-    switch (errorNumber - FErrorBase) {
+    switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kKeyLengthError:
             return "key is not 16 bytes";
         case kCipherTextLength:

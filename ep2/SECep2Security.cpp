@@ -6,6 +6,7 @@
 
 #include "cipher/Desunit2.h"
 #include "cipher/SecureWipe.h"
+#include "payment/ErrorNumber.h"
 
 namespace keymint {
 namespace {
@@ -88,10 +89,10 @@ std::int32_t TSECep2Security::KeyVariant(std::int32_t index, std::string key,
     std::int32_t result = 0;
     variant.clear();
     if (index < 0 || index >= static_cast<std::int32_t>(kVariantMasks.size())) {
-        result = FErrorBase + kBadVariantIndex;
+        result = ErrorNumber(FErrorBase, kBadVariantIndex);
     }
     // A wrong key length takes precedence over a wrong index.
-    if (key.size() != kKeyLength) result = FErrorBase + kEncryptKeyLength;
+    if (key.size() != kKeyLength) result = ErrorNumber(FErrorBase, kEncryptKeyLength);
     if (result != 0) return result;
 
     const std::uint16_t mask = kVariantMasks[static_cast<std::size_t>(index)];
@@ -111,7 +112,7 @@ std::int32_t TSECep2Security::Encrypt3DES(std::string message, std::string key,
                                           bool mandatoryPadding, std::string& cipherText) {
     WipeOnExit wipeKey(key);
     WipeOnExit wipeMessage(message);
-    if (key.size() != kKeyLength) return FErrorBase + kEncryptKeyLength;
+    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kEncryptKeyLength);
     std::string k1 = key.substr(0, kBlock);
     std::string k2 = key.substr(kBlock, kBlock);
     WipeOnExit wipeK1(k1);
@@ -124,7 +125,7 @@ std::int32_t TSECep2Security::Encrypt3DES(std::string message, std::string key,
         padded += '\x80';
     }
     while (padded.size() % kBlock != 0) {
-        if (padded.size() == kWorkingBufferLimit) return FErrorBase + kMessageTooLong;
+        if (padded.size() == kWorkingBufferLimit) return ErrorNumber(FErrorBase, kMessageTooLong);
         padded += '\0';
     }
 
@@ -147,9 +148,9 @@ std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string ke
                                           bool mandatoryPadding, std::string& message) {
     WipeOnExit wipeKey(key);
     message.clear();
-    if (key.size() != kKeyLength) return FErrorBase + kDecryptKeyLength;
+    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kDecryptKeyLength);
     if (cipherText.empty()) return 0;
-    if (cipherText.size() % kBlock != 0) return FErrorBase + kCipherTextLength;
+    if (cipherText.size() % kBlock != 0) return ErrorNumber(FErrorBase, kCipherTextLength);
     std::string k1 = key.substr(0, kBlock);
     std::string k2 = key.substr(kBlock, kBlock);
     WipeOnExit wipeK1(k1);

@@ -8,8 +8,8 @@
 // two-key Triple-DES under a 16-byte key; any other key or length gives
 // false and an empty value; the two-argument form is the three-byte one.
 //
-// Input: the variant index (a signed byte), the error base (a signed 16-bit
-// number, high byte first, so that base plus code stays well inside 32 bits),
+// Input: the variant index (a signed byte), the error base (a signed 32-bit
+// number, high byte first; base plus code wraps at the ends of the range),
 // the key length (byte mod 25), the check value length (byte mod 10), the key.
 
 #include <array>
@@ -19,6 +19,7 @@
 
 #include "ep2/SECep2Security.h"
 #include "fuzz/FuzzSupport.h"
+#include "payment/ErrorNumber.h"
 #include "payment/KeyCheckValue.h"
 
 namespace {
@@ -45,7 +46,7 @@ void CheckKeyVariant(std::int32_t index, std::int32_t base, const std::string& k
     std::string variant = "left over";
     const std::int32_t rc = security.KeyVariant(index, key, variant);
     if (key.size() != 16 || index < 0 || index > 4) {
-        FUZZ_CHECK(rc == base + (key.size() != 16 ? 2 : 1));
+        FUZZ_CHECK(rc == keymint::ErrorNumber(base, key.size() != 16 ? 2 : 1));
         FUZZ_CHECK(variant.empty());
         return;
     }
@@ -86,15 +87,16 @@ void CheckKcv(const std::string& key, std::size_t length) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     keymint::fuzz::ByteReader reader(data, size);
     const auto index = static_cast<std::int8_t>(reader.Byte());
-    const std::uint8_t baseHigh = reader.Byte();
-    const auto base = static_cast<std::int16_t>(baseHigh << 8 | reader.Byte());
+    std::uint32_t baseBits = 0;
+    for (int i = 0; i < 4; ++i) baseBits = baseBits << 8 | reader.Byte();
+    const auto base = static_cast<std::int32_t>(baseBits);
     const std::size_t keyLength = reader.Byte() % 25;
     const std::size_t kcvLength = reader.Byte() % 10;
     const std::string key = reader.Take(keyLength);
     if (key.size() != keyLength) return -1;
     // A base that turns an error code into 0 is outside the class's contract.
     for (std::int32_t code : {1, 2, 7, 9, 10})
-        if (base + code == 0) return -1;
+        if (keymint::ErrorNumber(base, code) == 0) return -1;
 
     CheckKeyVariant(index, base, key);
     CheckKcv(key, kcvLength);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cipher/SecureWipe.h"
+#include "payment/ErrorNumber.h"
 #include "payment/KeyCheckValue.h"
 
 namespace keymint {
@@ -42,12 +43,12 @@ TKeyParts::TKeyParts(std::int32_t errorBase) : FErrorBase(errorBase) {}
 std::int32_t TKeyParts::Combine(std::vector<std::string> parts,
                                 TKeyCombination& combination) const {
     WipeAllOnExit wipeParts(parts);
-    if (parts.size() != 2 && parts.size() != 3) return FErrorBase + kPartCount;
+    if (parts.size() != 2 && parts.size() != 3) return ErrorNumber(FErrorBase, kPartCount);
     for (const auto& part : parts) {
-        if (!UsableLength(part)) return FErrorBase + kKeyLength;
+        if (!UsableLength(part)) return ErrorNumber(FErrorBase, kKeyLength);
     }
     for (const auto& part : parts) {
-        if (part.size() != parts[0].size()) return FErrorBase + kDifferentLengths;
+        if (part.size() != parts[0].size()) return ErrorNumber(FErrorBase, kDifferentLengths);
     }
 
     std::string key = parts[0];
@@ -69,7 +70,7 @@ std::int32_t TKeyParts::Combine(std::vector<std::string> parts,
 
 std::int32_t TKeyParts::CheckParity(std::string key, std::vector<std::size_t>& evenBytes) const {
     WipeOnExit wipeKey(key);
-    if (!UsableLength(key)) return FErrorBase + kKeyLength;
+    if (!UsableLength(key)) return ErrorNumber(FErrorBase, kKeyLength);
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < key.size(); ++i) {
         if (!OddParity(key[i])) found.push_back(i);
@@ -80,7 +81,7 @@ std::int32_t TKeyParts::CheckParity(std::string key, std::vector<std::size_t>& e
 
 std::int32_t TKeyParts::AdjustParity(std::string key, std::string& adjusted) const {
     WipeOnExit wipeKey(key);
-    if (!UsableLength(key)) return FErrorBase + kKeyLength;
+    if (!UsableLength(key)) return ErrorNumber(FErrorBase, kKeyLength);
     for (char& byte : key) {
         if (!OddParity(byte)) byte ^= 0x01;
     }
@@ -90,7 +91,7 @@ std::int32_t TKeyParts::AdjustParity(std::string key, std::string& adjusted) con
 }
 
 std::string TKeyParts::ErrorText(std::int32_t errorNumber) const {
-    switch (errorNumber - FErrorBase) {
+    switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kPartCount:
             return "not 2 or 3 components";
         case kKeyLength:

@@ -5,6 +5,7 @@
 
 #include "cipher/SecureWipe.h"
 #include "payment/DesBlock.h"
+#include "payment/ErrorNumber.h"
 
 namespace keymint {
 namespace {
@@ -95,10 +96,10 @@ TMac::TMac(std::int32_t errorBase) : FErrorBase(errorBase) {}
 std::int32_t TMac::Compute(TMacAlgorithm algorithm, TMacPadding padding, std::string key,
                            std::string message, std::size_t length, std::string& mac) const {
     WipeOnExit wipeKey(key);
-    if (!KnownAlgorithm(algorithm)) return FErrorBase + kUnknownAlgorithm;
-    if (!KnownPadding(padding)) return FErrorBase + kUnknownPadding;
-    if (!KeyFits(algorithm, key.size())) return FErrorBase + kKeyLength;
-    if (length < kMinLength || length > kMaxLength) return FErrorBase + kMacLength;
+    if (!KnownAlgorithm(algorithm)) return ErrorNumber(FErrorBase, kUnknownAlgorithm);
+    if (!KnownPadding(padding)) return ErrorNumber(FErrorBase, kUnknownPadding);
+    if (!KeyFits(algorithm, key.size())) return ErrorNumber(FErrorBase, kKeyLength);
+    if (length < kMinLength || length > kMaxLength) return ErrorNumber(FErrorBase, kMacLength);
 
     auto last = FinalBlock(algorithm, key, Padded(padding, std::move(message)));
     mac.assign(reinterpret_cast<const char*>(last.data()), length);
@@ -106,7 +107,7 @@ std::int32_t TMac::Compute(TMacAlgorithm algorithm, TMacPadding padding, std::st
 }
 
 std::string TMac::ErrorText(std::int32_t errorNumber) const {
-    switch (errorNumber - FErrorBase) {
+    switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kUnknownAlgorithm:
             return "unknown MAC algorithm (1 or 3)";
         case kUnknownPadding:

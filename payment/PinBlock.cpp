@@ -9,6 +9,7 @@
 
 #include "cipher/SecureWipe.h"
 #include "payment/DesBlock.h"
+#include "payment/ErrorNumber.h"
 
 namespace keymint {
 namespace {
@@ -172,12 +173,12 @@ std::int32_t TPinBlock::Build(TPinFormat format, std::string key, std::string pi
                               std::string& block) const {
     WipeOnExit wipeKey(key);
     WipeOnExit wipePin(pin);
-    if (!KnownFormat(format)) return FErrorBase + kUnknownFormat;
-    if (key.size() != kDoubleKeyLength) return FErrorBase + kKeyLength;
-    if (pin.size() < kMinPin || pin.size() > kMaxPin) return FErrorBase + kPinLength;
-    if (!AllDigits(pin)) return FErrorBase + kPinNotDigits;
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    if (key.size() != kDoubleKeyLength) return ErrorNumber(FErrorBase, kKeyLength);
+    if (pin.size() < kMinPin || pin.size() > kMaxPin) return ErrorNumber(FErrorBase, kPinLength);
+    if (!AllDigits(pin)) return ErrorNumber(FErrorBase, kPinNotDigits);
     if (UsesPan(format)) {
-        if (const std::int32_t problem = PanProblem(pan)) return FErrorBase + problem;
+        if (const std::int32_t problem = PanProblem(pan)) return ErrorNumber(FErrorBase, problem);
     }
 
     Nibbles field{};
@@ -187,7 +188,7 @@ std::int32_t TPinBlock::Build(TPinFormat format, std::string key, std::string pi
     for (std::size_t i = 0; i < pin.size(); ++i) {
         field[2 + i] = static_cast<std::uint8_t>(pin[i] - '0');
     }
-    if (!Fill(format, FRandom, field, 2 + pin.size())) return FErrorBase + kRandomFailed;
+    if (!Fill(format, FRandom, field, 2 + pin.size())) return ErrorNumber(FErrorBase, kRandomFailed);
     if (UsesPan(format)) XorInto(field, PanField(pan));
 
     std::array<std::uint8_t, kBlock> bytes{};
@@ -200,11 +201,11 @@ std::int32_t TPinBlock::Build(TPinFormat format, std::string key, std::string pi
 std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string block, std::string pan,
                              std::string& pin) const {
     WipeOnExit wipeKey(key);
-    if (!KnownFormat(format)) return FErrorBase + kUnknownFormat;
-    if (key.size() != kDoubleKeyLength) return FErrorBase + kKeyLength;
-    if (block.size() != kBlock) return FErrorBase + kBlockLength;
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    if (key.size() != kDoubleKeyLength) return ErrorNumber(FErrorBase, kKeyLength);
+    if (block.size() != kBlock) return ErrorNumber(FErrorBase, kBlockLength);
     if (UsesPan(format)) {
-        if (const std::int32_t problem = PanProblem(pan)) return FErrorBase + problem;
+        if (const std::int32_t problem = PanProblem(pan)) return ErrorNumber(FErrorBase, problem);
     }
 
     std::array<std::uint8_t, kBlock> bytes{};
@@ -215,7 +216,7 @@ std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string blo
     Unpack(bytes.data(), field);
     SecureWipe(bytes.data(), bytes.size());
     if (UsesPan(format)) XorInto(field, PanField(pan));
-    if (const std::int32_t problem = FieldProblem(format, field)) return FErrorBase + problem;
+    if (const std::int32_t problem = FieldProblem(format, field)) return ErrorNumber(FErrorBase, problem);
 
     std::string digits;
     for (std::size_t i = 0; i < field[1]; ++i) digits += static_cast<char>('0' + field[2 + i]);
@@ -225,7 +226,7 @@ std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string blo
 }
 
 std::string TPinBlock::ErrorText(std::int32_t errorNumber) const {
-    switch (errorNumber - FErrorBase) {
+    switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kUnknownFormat:
             return "unknown PIN block format (0, 1 or 3)";
         case kKeyLength:

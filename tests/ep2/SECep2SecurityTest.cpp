@@ -1,5 +1,7 @@
 #include "ep2/SECep2Security.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "codecs/UTHHexUtilities.h"
@@ -52,6 +54,8 @@ TEST(KeyVariant, ErrorsEmptyTheVariantAndTheKeyLengthWins) {
         {0, 5, 16, 1},    {0, -1, 16, 1},  {0, 0, 15, 2},   {0, 0, 17, 2},
         {0, 0, 0, 2},     {0, 5, 15, 2},   {100, 5, 16, 101}, {100, 0, 15, 102},
         {-50, 7, 16, -49},
+        // Bases at the ends of the 32-bit range wrap rather than overflow.
+        {INT32_MAX, 0, 15, INT32_MIN + 1}, {INT32_MAX - 1, 9, 16, INT32_MAX},
     };
     for (const auto& c : cases) {
         TSECep2Security sec(c.base);
