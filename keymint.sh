@@ -1,41 +1,56 @@
 #!/usr/bin/env bash
 # Keymint's one entry point on a Debian 12 machine. Each command installs what
 # is missing, builds incrementally, and then does its job:
-#   ./keymint.sh run     build and start the window
-#   ./keymint.sh test    build and run the whole test suite, run every fuzz
+#   ./keymint.sh run     build and start the window (installs only what
+#                        building and running need)
+#   ./keymint.sh test    build and run the whole test suite (the install and
+#                        Debian package checks included), run every fuzz
 #                        target briefly, then run the suite again under
 #                        AddressSanitizer + UBSan; non-zero on any failure or report
 #   ./keymint.sh bench   build with optimisation and run the benchmarks, each
 #                        next to OpenSSL doing the same work (arguments go to
 #                        the benchmark binary, e.g. --benchmark_filter=DES)
 #   ./keymint.sh fuzz [SECONDS]   run every fuzz target for SECONDS (60)
+#   ./keymint.sh package [--check]   build the Debian package with Debian's
+#                        build flags and print its path; --check runs lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=build
 ASAN_BUILD_DIR=build-asan
 BENCH_BUILD_DIR=build-bench
+PACKAGE_BUILD_DIR=build-package
 FUZZ_SMOKE_SECONDS=15
 
 # Any sanitizer report fails the test run that produced it.
 ASAN_SETTINGS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 UBSAN_SETTINGS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
-# Debian packages the build, the window and the tests need.
-PACKAGES=(
+# Debian packages that building and running the window and keymint-cli need.
+RUN_PACKAGES=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
+    nlohmann-json3-dev
+)
+# What building the Debian package adds: the man page tools, dpkg-shlibdeps.
+PACKAGE_PACKAGES=(help2man scdoc dpkg-dev)
+# What the tests, the benchmarks and the fuzz targets add, the package
+# checks included.
+TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    libssl-dev openssl nlohmann-json3-dev
+    libssl-dev openssl
     clang libclang-rt-14-dev
     xvfb xauth
+    "${PACKAGE_PACKAGES[@]}" groff-base
+    desktop-file-utils appstream lintian devscripts
 )
 
 say() { printf 'keymint: %s\n' "$*" >&2; }
 
+# ensure_packages PACKAGE...: installs those of them that are missing.
 ensure_packages() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -46,18 +61,27 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# configure_and_build DIR [cmake options...]
-configure_and_build() {
+# configure DIR [cmake options...]: the first time only; later runs keep
+# the directory's settings.
+configure() {
     local dir=$1; shift
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     fi
-    cmake --build "$dir"
+}
+
+# configure_and_build DIR [cmake options...]
+configure_and_build() {
+    configure "$@"
+    cmake --build "$1"
 }
 
 cmd_run() {
-    ensure_packages
-    configure_and_build "$BUILD_DIR"
+    ensure_packages "${RUN_PACKAGES[@]}"
+    # Without the tests, so that running needs none of their packages; a build
+    # directory that the test command set up keeps its tests.
+    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF
+    cmake --build "$BUILD_DIR" --target keymint keymint-cli
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         say "no display found; to run the window on a virtual one: xvfb-run -a ./keymint.sh run"
         exit 1
@@ -66,7 +90,11 @@ cmd_run() {
 }
 
 cmd_test() {
-    ensure_packages
+    ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    # The run command may have set up the build directory without the tests.
+    if [ -f "$BUILD_DIR/build.ninja" ]; then
+        cmake -S . -B "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=ON >/dev/null
+    fi
     configure_and_build "$BUILD_DIR"
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure
 
@@ -83,15 +111,46 @@ cmd_test() {
 }
 
 cmd_bench() {
-    ensure_packages
+    ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     configure_and_build "$BENCH_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
         -DKEYMINT_BUILD_BENCH=ON -DKEYMINT_BUILD_TESTS=OFF
     QT_QPA_PLATFORM=offscreen "$BENCH_BUILD_DIR/bench/keymint_bench" "$@"
 }
 
 cmd_fuzz() {
-    ensure_packages
+    ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     scripts/fuzz.sh "${1:-60}"
+}
+
+# The release build with the flags Debian's packaging passes (CPPFLAGS
+# joined to CXXFLAGS, as debhelper does for CMake); the project's hardening
+# adds to them. No tests, benchmarks or fuzz targets.
+cmd_package() {
+    local check=no
+    case "${1:-}" in
+        --check) check=yes ;;
+        "") ;;
+        *) echo "usage: $0 package [--check]" >&2; exit 2 ;;
+    esac
+    ensure_packages "${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    [ "$check" = no ] || ensure_packages lintian
+    if [ ! -f "$PACKAGE_BUILD_DIR/build.ninja" ]; then
+        CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+        LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+            cmake -S . -B "$PACKAGE_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DKEYMINT_BUILD_TESTS=OFF -DKEYMINT_BUILD_BENCH=OFF -DKEYMINT_BUILD_FUZZ=OFF \
+            -DKEYMINT_MAN_PAGES=ON >/dev/null
+    fi
+    rm -f "$PACKAGE_BUILD_DIR"/keymint_*.deb
+    cmake --build "$PACKAGE_BUILD_DIR" --target package >&2
+    local deb
+    deb=$(realpath "$PACKAGE_BUILD_DIR"/keymint_*.deb)
+    if [ "$check" = yes ]; then
+        say "lintian $deb"
+        lintian --fail-on error --info "$deb" >&2 || { say "lintian reports errors"; exit 1; }
+        say "lintian: no errors"
+    fi
+    echo "$deb"
 }
 
 case "${1:-}" in
@@ -99,5 +158,6 @@ case "${1:-}" in
     test) cmd_test ;;
     bench) shift; cmd_bench "$@" ;;
     fuzz) shift; cmd_fuzz "$@" ;;
-    *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
+    package) shift; cmd_package "$@" ;;
+    *) echo "usage: $0 run|test|bench|fuzz|package" >&2; exit 2 ;;
 esac

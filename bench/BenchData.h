@@ -21,7 +21,8 @@ inline const std::string kDoubleKey =
     std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10", 16);
 inline const std::string kZeroIv(8, '\0');
 
-constexpr std::size_t kAreaBytes = 4096;      // one full byte-area run
-constexpr std::size_t kCodecBytes = 64 * 1024;  // the codecs' load
+constexpr std::size_t kAreaBytes = 4096;                // one full byte-area run
+constexpr std::size_t kCodecBytes = 64 * 1024;          // the codecs' load
+constexpr std::size_t kWindowLargeBytes = 1024 * 1024;  // a large paste into the window
 
 }  // namespace keymint::bench

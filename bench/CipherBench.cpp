@@ -82,11 +82,18 @@ BENCHMARK_CAPTURE(OpensslDes, cfb_encrypt_4096, kCfb, true)->Name("openssl/DES_C
 BENCHMARK_CAPTURE(KeymintDes, cfb_decrypt_4096, kCfb, false)->Name("keymint/DES_CFB_Decrypt_4096");
 BENCHMARK_CAPTURE(OpensslDes, cfb_decrypt_4096, kCfb, false)->Name("openssl/DES_CFB_Decrypt_4096");
 
+// Two keys in turn, as the Triple-DES steps give them: SetupKey keeps a
+// schedule whose key is unchanged, so one key alone would time only the test
+// for that.
+const std::string kOtherDesKey = std::string("\x0E\x32\x92\x32\xEA\x6D\x0D\x73", 8);
+
 void KeymintSetupKey(benchmark::State& state) {
     TDES des(nullptr);
-    des.SetKey(kDesKey);
+    bool other = false;
     for (auto _ : state) {
+        des.SetKey(other ? kOtherDesKey : kDesKey);
         des.SetupKey();
+        other = !other;
         benchmark::ClobberMemory();
     }
 }
@@ -94,8 +101,10 @@ void KeymintSetupKey(benchmark::State& state) {
 // The key schedule alone: a context that holds DES-ECB takes a new key.
 void OpensslSetupKey(benchmark::State& state) {
     EvpCipher cipher("DES-ECB");
+    bool other = false;
     for (auto _ : state) {
-        cipher.SetKey(kDesKey);
+        cipher.SetKey(other ? kOtherDesKey : kDesKey);
+        other = !other;
         benchmark::ClobberMemory();
     }
 }

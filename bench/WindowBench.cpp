@@ -1,6 +1,6 @@
 // The window's heaviest commands, driven headless through its real controls:
 // "3DES Encrypt Hex >" on a 248-byte message and "ASCIIToHex >" on a 64 KiB
-// text. The OpenSSL side does the same conversions and cipher work without a
+// and a 1 MiB text. The OpenSSL side does the same conversions and cipher work without a
 // window, so the ratio shows the window's share as well.
 
 #include "bench/WindowBench.h"
@@ -45,15 +45,15 @@ T& Control(const char* name) {
 
 void Click(const char* name) { QTest::mouseClick(&Control<TButton>(name), Qt::LeftButton); }
 
-// 64 KiB of printable text in lines of 62 characters and a line break.
-std::string AsciiText() {
+// Printable text in lines of 62 characters and a line break.
+std::string AsciiText(std::size_t size) {
     std::string text;
-    text.reserve(kCodecBytes);
-    while (text.size() < kCodecBytes) {
+    text.reserve(size);
+    while (text.size() < size) {
         text.push_back(static_cast<char>('A' + text.size() % 26));
         if (text.size() % 64 == 62) text += "\r\n";
     }
-    text.resize(kCodecBytes);
+    text.resize(size);
     return text;
 }
 
@@ -88,25 +88,33 @@ void OpensslWindowEncryptHex(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(run());
 }
 
-void KeymintWindowAsciiToHex(benchmark::State& state) {
-    Control<TMemo>("Memo2").SetText(AsciiText());
+void KeymintWindowAsciiToHex(benchmark::State& state, std::size_t size) {
+    Control<TMemo>("Memo2").SetText(AsciiText(size));
     for (auto _ : state) Click("Button9");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCodecBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-void OpensslWindowAsciiToHex(benchmark::State& state) {
-    const std::string text = AsciiText();
+void OpensslWindowAsciiToHex(benchmark::State& state, std::size_t size) {
+    const std::string text = AsciiText(size);
     Control<TMemo>("Memo2").SetText(text);
     Click("Button9");
-    if (OsslBytesToHex(text) != Control<TMemo>("Memo3").Text()) state.SkipWithError("results differ");
+    if (OsslBytesToHex(text) != Control<TMemo>("Memo3").Text())
+        state.SkipWithError("results differ");
     for (auto _ : state) benchmark::DoNotOptimize(OsslBytesToHex(text));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCodecBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
 BENCHMARK(KeymintWindowEncryptHex)->Name("keymint/Window_3DESEncryptHex_248");
 BENCHMARK(OpensslWindowEncryptHex)->Name("openssl/Window_3DESEncryptHex_248");
-BENCHMARK(KeymintWindowAsciiToHex)->Name("keymint/Window_ASCIIToHex_64KiB");
-BENCHMARK(OpensslWindowAsciiToHex)->Name("openssl/Window_ASCIIToHex_64KiB");
+BENCHMARK_CAPTURE(KeymintWindowAsciiToHex, k64, kCodecBytes)
+    ->Name("keymint/Window_ASCIIToHex_64KiB");
+BENCHMARK_CAPTURE(OpensslWindowAsciiToHex, k64, kCodecBytes)
+    ->Name("openssl/Window_ASCIIToHex_64KiB");
+BENCHMARK_CAPTURE(KeymintWindowAsciiToHex, m1, kWindowLargeBytes)
+    ->Name("keymint/Window_ASCIIToHex_1MiB")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpensslWindowAsciiToHex, m1, kWindowLargeBytes)
+    ->Name("openssl/Window_ASCIIToHex_1MiB");
 
 }  // namespace
 

@@ -11,13 +11,16 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "cipher/SecureWipe.h"
+
 namespace keymint {
 
 namespace {
 
-// An open file descriptor that is closed on every way out. Close() is the
-// checked close of a run that went well; the destructor's close is the
-// silent one of a run that is being abandoned.
+// A file descriptor of the run. One the run opened itself is closed on
+// every way out: Close() is the checked close of a run that went well, the
+// destructor's close the silent one of a run that is being abandoned. One
+// the caller lent stays open for the caller.
 class FileHandle {
 public:
     FileHandle(const std::string& path, int flags, const char* role) : FPath(path) {
@@ -26,8 +29,9 @@ public:
         } while (FFd < 0 && errno == EINTR);
         if (FFd < 0) Fail(std::string("cannot open ") + role + " file");
     }
+    FileHandle(int lentFd, const std::string& name) : FPath(name), FFd(lentFd), FOwned(false) {}
     ~FileHandle() {
-        if (FFd >= 0) ::close(FFd);
+        if (FOwned && FFd >= 0) ::close(FFd);
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -69,10 +73,13 @@ public:
     }
 
     void Close() {
+        if (!FOwned) return;
         const int fd = FFd;
         FFd = -1;
         if (::close(fd) != 0) Fail("cannot close");
     }
+
+    const std::string& Name() const { return FPath; }
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
@@ -81,22 +88,30 @@ private:
 
     std::string FPath;
     int FFd = -1;
+    bool FOwned = true;
 };
+
+FileHandle OpenOrLend(int lentFd, const std::string& path, int flags, const char* role) {
+    if (lentFd >= 0) return FileHandle(lentFd, path);
+    return FileHandle(path, flags, role);
+}
 
 // Refuses an output that is the input file itself under whatever name (another
 // spelling of the path, a hard or symbolic link): creating the output would
-// empty the input before a single byte of it is read.
-void RefuseSameFile(const FileHandle& input, const std::string& inputPath,
-                    const std::string& outputPath) {
+// empty the input before a single byte of it is read, and a FIFO would be fed
+// its own output. outputFd, when set, is the output already open.
+void RefuseSameFile(const FileHandle& input, int outputFd, const std::string& outputPath) {
     struct stat in {};
     struct stat out {};
     if (::fstat(input.Fd(), &in) != 0)
         throw std::system_error(errno, std::generic_category(),
-                                "cannot examine input file '" + inputPath + "'");
-    if (::stat(outputPath.c_str(), &out) != 0) return;  // not there yet: cannot be the input
+                                "cannot examine input file '" + input.Name() + "'");
+    const int examined = outputFd >= 0 ? ::fstat(outputFd, &out) : ::stat(outputPath.c_str(), &out);
+    if (examined != 0) return;  // not there yet: cannot be the input
+    if (S_ISCHR(in.st_mode)) return;
     if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
         throw std::invalid_argument("output file '" + outputPath + "' is the input file '" +
-                                    inputPath + "'");
+                                    input.Name() + "'");
 }
 
 }  // namespace
@@ -117,6 +132,8 @@ TCrypto::~TCrypto() {
 void TCrypto::SetKey(std::string key) {
     explicit_bzero(FKey.data(), FKey.size());
     FKey = std::move(key);
+    // A short key is moved by copying its bytes: the parameter still holds them.
+    SecureWipe(key);
 }
 
 void TCrypto::Encrypt(bool Resume) { Run(Resume, true); }
@@ -206,14 +223,21 @@ void TCrypto::DecryptFile() { RunFile(false); }
 // blocks (4096 bytes for DES), so chunk after chunk forms one unbroken ECB,
 // CBC or CFB run and only the last chunk can get a zero fill.
 void TCrypto::RunFile(bool encrypt) {
-    FileHandle input(FInputFilePath, O_RDONLY, "input");
-    RefuseSameFile(input, FInputFilePath, FOutputFilePath);
-    FileHandle output(FOutputFilePath, O_WRONLY | O_CREAT | O_TRUNC, "output");
+    FileHandle input = OpenOrLend(FInputFileDescriptor, FInputFilePath, O_RDONLY, "input");
+    RefuseSameFile(input, FOutputFileDescriptor, FOutputFilePath);
+    FileHandle output =
+        OpenOrLend(FOutputFileDescriptor, FOutputFilePath, O_WRONLY | O_CREAT | O_TRUNC, "output");
 
     const std::size_t chunk = kBufferSize - kBufferSize % FBlockSize;
     std::size_t got = chunk;
+    std::uint64_t total = 0;
     while (got == chunk) {
         got = input.ReadUpTo(FBuffer, chunk);
+        total += got;
+        if (total > FInputFileLimit)
+            throw std::length_error("input file '" + input.Name() +
+                                    "' is longer than the limit of " +
+                                    std::to_string(FInputFileLimit) + " bytes");
         FInputLength = static_cast<std::uint16_t>(got);
         OutputData = FBuffer;
         if (encrypt)

@@ -17,10 +17,20 @@
 // The derived cipher's SetupKey reports a key it cannot use (TDES:
 // std::invalid_argument for fewer than 8 bytes). File runs open the input for
 // reading only, refuse (std::invalid_argument) an output that is the input
-// file under any name before anything is opened for writing, and throw
-// std::system_error carrying the OS error code for a failed open, read, write
-// (a write the system cannot complete included) or close; both files are
-// closed on every way out, and the output may then be incomplete.
+// file under any name before anything is opened for writing (a character
+// device excepted: reading and writing /dev/null or a terminal harms
+// nothing), and throw std::system_error carrying the OS error code for a
+// failed open, read, write (a write the system cannot complete included) or
+// close; the files the run opened are closed on every way out, and the
+// output may then be incomplete. A file run whose input grows past
+// InputFileLimit throws std::length_error before the chunk that crossed the
+// limit is processed or written.
+//
+// A file run takes an already open file in place of a path when its
+// descriptor is set: it reads from InputFileDescriptor (from where the
+// descriptor stands) and writes to OutputFileDescriptor, and leaves both
+// open for their owner, who closes them and checks that close. The path is
+// then only the name that messages give the file.
 //
 // Decrypt with SourceString deciphers the string just as Encrypt enciphers it;
 // the string source takes every byte of InputString, zero bytes included.
@@ -66,6 +76,15 @@ public:
     void SetOutputFilePath(std::string value) { FOutputFilePath = std::move(value); }
     const std::string& InputString() const { return FInputString; }
     void SetInputString(std::string value) { FInputString = std::move(value); }
+
+    // Already open files for the file source; -1, the default, opens the path.
+    int InputFileDescriptor() const { return FInputFileDescriptor; }
+    void SetInputFileDescriptor(int value) { FInputFileDescriptor = value; }
+    int OutputFileDescriptor() const { return FOutputFileDescriptor; }
+    void SetOutputFileDescriptor(int value) { FOutputFileDescriptor = value; }
+    // The most bytes a file run reads; by default there is no limit.
+    std::uint64_t InputFileLimit() const { return FInputFileLimit; }
+    void SetInputFileLimit(std::uint64_t value) { FInputFileLimit = value; }
 
     // The caller's areas for the byte-area source; every mode writes to OutputData.
     const std::uint8_t* InputData = nullptr;
@@ -116,6 +135,9 @@ private:
     std::string FOutputFilePath;
     std::string FInputString;
     std::uint16_t FInputLength = 0;
+    int FInputFileDescriptor = -1;
+    int FOutputFileDescriptor = -1;
+    std::uint64_t FInputFileLimit = UINT64_MAX;
 };
 
 }  // namespace keymint

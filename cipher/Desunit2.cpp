@@ -1,166 +1,75 @@
 #include "cipher/Desunit2.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "cipher/DesTables.h"
+#include "cipher/SecureWipe.h"
 
 namespace keymint {
 
 namespace {
 
-// The tables of FIPS PUB 46-3 (Data Encryption Standard, 1999), as printed
-// there: 1-based bit positions, except the S-boxes (values 0..15) and the
-// schedule of left shifts (counts).
-// clang-format off
-static constexpr std::uint8_t IP[64] = {
-    58, 50, 42, 34, 26, 18, 10,  2,
-    60, 52, 44, 36, 28, 20, 12,  4,
-    62, 54, 46, 38, 30, 22, 14,  6,
-    64, 56, 48, 40, 32, 24, 16,  8,
-    57, 49, 41, 33, 25, 17,  9,  1,
-    59, 51, 43, 35, 27, 19, 11,  3,
-    61, 53, 45, 37, 29, 21, 13,  5,
-    63, 55, 47, 39, 31, 23, 15,  7,
-};
-
-// IP^-1
-static constexpr std::uint8_t IP_INV[64] = {
-    40,  8, 48, 16, 56, 24, 64, 32,
-    39,  7, 47, 15, 55, 23, 63, 31,
-    38,  6, 46, 14, 54, 22, 62, 30,
-    37,  5, 45, 13, 53, 21, 61, 29,
-    36,  4, 44, 12, 52, 20, 60, 28,
-    35,  3, 43, 11, 51, 19, 59, 27,
-    34,  2, 42, 10, 50, 18, 58, 26,
-    33,  1, 41,  9, 49, 17, 57, 25,
-};
-
-// E BIT-SELECTION TABLE
-static constexpr std::uint8_t E[48] = {
-    32,  1,  2,  3,  4,  5,
-     4,  5,  6,  7,  8,  9,
-     8,  9, 10, 11, 12, 13,
-    12, 13, 14, 15, 16, 17,
-    16, 17, 18, 19, 20, 21,
-    20, 21, 22, 23, 24, 25,
-    24, 25, 26, 27, 28, 29,
-    28, 29, 30, 31, 32,  1,
-};
-
-static constexpr std::uint8_t P[32] = {
-    16,  7, 20, 21,
-    29, 12, 28, 17,
-     1, 15, 23, 26,
-     5, 18, 31, 10,
-     2,  8, 24, 14,
-    32, 27,  3,  9,
-    19, 13, 30,  6,
-    22, 11,  4, 25,
-};
-
-// S1 to S8, each 4 rows of 16 columns.
-static constexpr std::uint8_t S[8][4][16] = {
-    {   // S1
-        {14,  4, 13,  1,  2, 15, 11,  8,  3, 10,  6, 12,  5,  9,  0,  7},
-        { 0, 15,  7,  4, 14,  2, 13,  1, 10,  6, 12, 11,  9,  5,  3,  8},
-        { 4,  1, 14,  8, 13,  6,  2, 11, 15, 12,  9,  7,  3, 10,  5,  0},
-        {15, 12,  8,  2,  4,  9,  1,  7,  5, 11,  3, 14, 10,  0,  6, 13},
-    },
-    {   // S2
-        {15,  1,  8, 14,  6, 11,  3,  4,  9,  7,  2, 13, 12,  0,  5, 10},
-        { 3, 13,  4,  7, 15,  2,  8, 14, 12,  0,  1, 10,  6,  9, 11,  5},
-        { 0, 14,  7, 11, 10,  4, 13,  1,  5,  8, 12,  6,  9,  3,  2, 15},
-        {13,  8, 10,  1,  3, 15,  4,  2, 11,  6,  7, 12,  0,  5, 14,  9},
-    },
-    {   // S3
-        {10,  0,  9, 14,  6,  3, 15,  5,  1, 13, 12,  7, 11,  4,  2,  8},
-        {13,  7,  0,  9,  3,  4,  6, 10,  2,  8,  5, 14, 12, 11, 15,  1},
-        {13,  6,  4,  9,  8, 15,  3,  0, 11,  1,  2, 12,  5, 10, 14,  7},
-        { 1, 10, 13,  0,  6,  9,  8,  7,  4, 15, 14,  3, 11,  5,  2, 12},
-    },
-    {   // S4
-        { 7, 13, 14,  3,  0,  6,  9, 10,  1,  2,  8,  5, 11, 12,  4, 15},
-        {13,  8, 11,  5,  6, 15,  0,  3,  4,  7,  2, 12,  1, 10, 14,  9},
-        {10,  6,  9,  0, 12, 11,  7, 13, 15,  1,  3, 14,  5,  2,  8,  4},
-        { 3, 15,  0,  6, 10,  1, 13,  8,  9,  4,  5, 11, 12,  7,  2, 14},
-    },
-    {   // S5
-        { 2, 12,  4,  1,  7, 10, 11,  6,  8,  5,  3, 15, 13,  0, 14,  9},
-        {14, 11,  2, 12,  4,  7, 13,  1,  5,  0, 15, 10,  3,  9,  8,  6},
-        { 4,  2,  1, 11, 10, 13,  7,  8, 15,  9, 12,  5,  6,  3,  0, 14},
-        {11,  8, 12,  7,  1, 14,  2, 13,  6, 15,  0,  9, 10,  4,  5,  3},
-    },
-    {   // S6
-        {12,  1, 10, 15,  9,  2,  6,  8,  0, 13,  3,  4, 14,  7,  5, 11},
-        {10, 15,  4,  2,  7, 12,  9,  5,  6,  1, 13, 14,  0, 11,  3,  8},
-        { 9, 14, 15,  5,  2,  8, 12,  3,  7,  0,  4, 10,  1, 13, 11,  6},
-        { 4,  3,  2, 12,  9,  5, 15, 10, 11, 14,  1,  7,  6,  0,  8, 13},
-    },
-    {   // S7
-        { 4, 11,  2, 14, 15,  0,  8, 13,  3, 12,  9,  7,  5, 10,  6,  1},
-        {13,  0, 11,  7,  4,  9,  1, 10, 14,  3,  5, 12,  2, 15,  8,  6},
-        { 1,  4, 11, 13, 12,  3,  7, 14, 10, 15,  6,  8,  0,  5,  9,  2},
-        { 6, 11, 13,  8,  1,  4, 10,  7,  9,  5,  0, 15, 14,  2,  3, 12},
-    },
-    {   // S8
-        {13,  2,  8,  4,  6, 15, 11,  1, 10,  9,  3, 14,  5,  0, 12,  7},
-        { 1, 15, 13,  8, 10,  3,  7,  4, 12,  5,  6, 11,  0, 14,  9,  2},
-        { 7, 11,  4,  1,  9, 12, 14,  2,  0,  6, 10, 13, 15,  3,  5,  8},
-        { 2,  1, 14,  7,  4, 10,  8, 13, 15, 12,  9,  0,  3,  5,  6, 11},
-    },
-};
-
-// PERMUTED CHOICE 1: the first 28 entries give C, the last 28 give D.
-static constexpr std::uint8_t PC_1[56] = {
-    57, 49, 41, 33, 25, 17,  9,
-     1, 58, 50, 42, 34, 26, 18,
-    10,  2, 59, 51, 43, 35, 27,
-    19, 11,  3, 60, 52, 44, 36,
-    63, 55, 47, 39, 31, 23, 15,
-     7, 62, 54, 46, 38, 30, 22,
-    14,  6, 61, 53, 45, 37, 29,
-    21, 13,  5, 28, 20, 12,  4,
-};
-
-// PERMUTED CHOICE 2, over C and D taken as one 56-bit string.
-static constexpr std::uint8_t PC_2[48] = {
-    14, 17, 11, 24,  1,  5,
-     3, 28, 15,  6, 21, 10,
-    23, 19, 12,  4, 26,  8,
-    16,  7, 27, 20, 13,  2,
-    41, 52, 31, 37, 47, 55,
-    30, 40, 51, 45, 33, 48,
-    44, 49, 39, 56, 34, 53,
-    46, 42, 50, 36, 29, 32,
-};
-
-// Schedule of left shifts of C and D before round key 1 to 16 (sum 28).
-static constexpr std::uint8_t LEFT_SHIFTS[16] = {
-    1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1,
-};
-// clang-format on
-
 constexpr int kKeyBytes = 8;
+
+// count (4 or 8) bytes as a little-endian number, and back.
+std::uint64_t LoadLittle(const std::uint8_t* bytes, std::size_t count) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, count);
+    } else {
+        for (std::size_t i = count; i-- > 0;) word = (word << 8) | bytes[i];
+    }
+    return word;
+}
+
+void StoreLittle(std::uint8_t* bytes, std::size_t count, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, &word, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    }
+}
+
+// Eight bit-bytes as one word, the first at the lowest eight bits.
+std::uint64_t LoadBitBytes(const std::uint8_t* bits) { return LoadLittle(bits, 8); }
+
+// Multiplying the word of bit-bytes x0..x7 (each 0 or 1, x_i at bit 8i) by
+// the sum of 2^(63 - 9k) moves x_k to bit 63 - k. Every other product lands
+// at or above bit 64 (dropped) or at a bit of its own below 56, so nothing
+// carries into the top byte, which then reads x0 x1 ... x7 from the top.
+constexpr std::uint64_t kGatherEight = 0x8040201008040201;
 
 }  // namespace
 
 TDES::TDES(TComponent* owner) : TCrypto(8, owner) {}
 
 TDES::~TDES() {
-    explicit_bzero(FSubkeys, sizeof FSubkeys);
-    explicit_bzero(FKeyHalves, sizeof FKeyHalves);
+    SecureWipe(FSubkeys, sizeof FSubkeys);
+    SecureWipe(FKeyHalves, sizeof FKeyHalves);
+    SecureWipe(FInputBits, sizeof FInputBits);
+    SecureWipe(FOutputBits, sizeof FOutputBits);
+    SecureWipe(FL, sizeof FL);
+    SecureWipe(FR, sizeof FR);
+    SecureWipe(FRoundOutput, sizeof FRoundOutput);
+    SecureWipe(FSBoxOutput, sizeof FSBoxOutput);
+    // The engine's block, buffer and register held the same data.
+    SecureWipe(FBlock, sizeof FBlock);
+    SecureWipe(FBuffer, sizeof FBuffer);
+    if (FFeedback != nullptr) SecureWipe(FFeedback, FBlockSize);
 }
 
-bool TDES::GetBit(const std::uint8_t* bytes, int n) {
-    return ((bytes[(n - 1) / 8] >> (7 - (n - 1) % 8)) & 1) != 0;
+void TDES::UnpackBits(const std::uint8_t* bytes, int count, std::uint8_t* bits) {
+    for (int i = 0; i < count; ++i) std::memcpy(bits + 8 * i, des::kByteBits[bytes[i]].data(), 8);
 }
 
-void TDES::SetBit(std::uint8_t* bytes, int n, std::uint8_t value) {
-    const auto mask = static_cast<std::uint8_t>(0x80 >> ((n - 1) % 8));
-    if (value != 0)
-        bytes[(n - 1) / 8] |= mask;
-    else
-        bytes[(n - 1) / 8] &= static_cast<std::uint8_t>(~mask);
+void TDES::PackBits(const std::uint8_t* bits, int count, std::uint8_t* bytes) {
+    for (int i = 0; i < count; ++i)
+        bytes[i] = static_cast<std::uint8_t>((LoadBitBytes(bits + 8 * i) * kGatherEight) >> 56);
 }
 
 // PC-1 never names bits 8, 16, ..., 64: the parity bits take no part.
@@ -168,67 +77,136 @@ void TDES::SetupKey() {
     if (FKey.size() < kKeyBytes)
         throw std::invalid_argument("DES key holds " + std::to_string(FKey.size()) +
                                     " bytes, needs 8");
-    std::uint8_t keyBlock[kKeyBytes];
-    std::memcpy(keyBlock, FKey.data(), kKeyBytes);
-    for (int i = 0; i < 56; ++i) FKeyHalves[i] = GetBit(keyBlock, PC_1[i]) ? 1 : 0;
-    explicit_bzero(keyBlock, sizeof keyBlock);
-    for (int r = 1; r <= 16; ++r) MakeSubkey(r, FSubkeys[r - 1]);
+    std::uint8_t keyBits[64];
+    std::uint8_t halves[56];
+    UnpackBits(reinterpret_cast<const std::uint8_t*>(FKey.data()), kKeyBytes, keyBits);
+#pragma GCC unroll 7
+    for (int q = 0; q < 7; ++q) {
+        std::uint64_t selected = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            selected |= std::uint64_t{keyBits[des::kPC1[8 * q + j]]} << (8 * j);
+        StoreLittle(halves + 8 * q, 8, selected);
+    }
+
+    // The sixteen shifts add up to 28, so the last schedule left C and D as
+    // its key's PC-1 selection: equal halves mean equal round keys. Compared
+    // without an early exit, so that the time taken tells nothing of where
+    // two keys differ.
+    std::uint64_t difference = 0;
+    for (int q = 0; q < 56; q += 8)
+        difference |= LoadLittle(halves + q, 8) ^ LoadLittle(FKeyHalves + q, 8);
+    if (difference != 0) {
+        std::memcpy(FKeyHalves, halves, sizeof FKeyHalves);
+        for (int r = 1; r <= 16; ++r) MakeSubkey(r, FSubkeys[r - 1]);
+    }
+    SecureWipe(keyBits, sizeof keyBits);
+    SecureWipe(halves, sizeof halves);
 }
 
 // The rotations accumulate: round key r uses C and D after the shifts of
 // rounds 1 to r.
 void TDES::MakeSubkey(int round, std::uint8_t* destination) {
-    for (int s = 0; s < LEFT_SHIFTS[round - 1]; ++s) {
-        RotateHalf(FKeyHalves);
-        RotateHalf(FKeyHalves + 28);
+    const int shifts = des::LEFT_SHIFTS[round - 1];
+    RotateHalf(FKeyHalves, shifts);
+    RotateHalf(FKeyHalves + 28, shifts);
+#pragma GCC unroll 6
+    for (int q = 0; q < 6; ++q) {
+        std::uint64_t selected = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            selected |= std::uint64_t{FKeyHalves[des::kPC2[8 * q + j]]} << (8 * j);
+        StoreLittle(destination + 8 * q, 8, selected);
     }
-    for (int k = 0; k < 48; ++k) destination[k] = FKeyHalves[PC_2[k] - 1];
 }
 
-void TDES::RotateHalf(std::uint8_t* half) {
-    const std::uint8_t first = half[0];
-    std::memmove(half, half + 1, 27);
-    half[27] = first;
+// Left by 1 or 2: c1 c2 ... c28 becomes c2 ... c28 c1. The 28 elements are
+// taken as one little-endian number of 224 bits, c1 lowest, in four words
+// kept in registers; rotating left by one element is rotating that number
+// right by 8 bits.
+void TDES::RotateHalf(std::uint8_t* half, int positions) {
+    const int s = 8 * positions;
+    const std::uint64_t w0 = LoadLittle(half, 8);
+    const std::uint64_t w1 = LoadLittle(half + 8, 8);
+    const std::uint64_t w2 = LoadLittle(half + 16, 8);
+    const std::uint64_t w3 = LoadLittle(half + 24, 4);
+    StoreLittle(half, 8, (w0 >> s) | (w1 << (64 - s)));
+    StoreLittle(half + 8, 8, (w1 >> s) | (w2 << (64 - s)));
+    StoreLittle(half + 16, 8, (w2 >> s) | (w3 << (64 - s)));
+    StoreLittle(half + 24, 4, (w3 >> s) | (w0 << (32 - s)));
 }
 
-// f(R, K) = P(S1(B1) ... S8(B8)) with B1..B8 = E(R) xor K.
-void TDES::RoundFunction(const std::uint8_t* roundKey) {
-    std::uint8_t x[48];
-    std::uint8_t y[32];
-    for (int k = 0; k < 48; ++k) x[k] = FR[E[k] - 1] ^ roundKey[k];
+// f(R, K) = P(S1(B1) ... S8(B8)) with B1..B8 = E(R) xor K. Each box's six
+// expanded bits are gathered through E into one word, bit-byte by bit-byte,
+// and mixed with the key's six as a word; P's output is gathered the same
+// way, eight bit-bytes to a word. Inlined into both block operations, as a
+// call in each of the 16 rounds is a measurable share of a block.
+[[gnu::always_inline]] inline void TDES::RoundFunction(const std::uint8_t* roundKey) {
+#pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) {
-        const std::uint8_t* six = x + 6 * b;
-        const int row = 2 * six[0] + six[5];
-        const int column = 8 * six[1] + 4 * six[2] + 2 * six[3] + six[4];
-        const std::uint8_t v = S[b][row][column];
-        for (int i = 0; i < 4; ++i) y[4 * b + i] = (v >> (3 - i)) & 1;
+        std::uint64_t expanded = 0;
+#pragma GCC unroll 6
+        for (int j = 0; j < 6; ++j) expanded |= std::uint64_t{FR[des::kE[6 * b + j]]} << (8 * j);
+        // The key's six bit-bytes for the box, read as one 8-byte word that
+        // stays inside the 48 (the last box's word starts two bytes early).
+        expanded ^= b < 7 ? LoadLittle(roundKey + 6 * b, 8) : LoadLittle(roundKey + 40, 8) >> 16;
+        const auto six = static_cast<std::uint8_t>((expanded * kGatherEight) >> 58);
+        std::memcpy(FSBoxOutput + 4 * b, des::kSBoxBits[b][six].data(), 4);
     }
-    for (int i = 0; i < 32; ++i) FRoundOutput[i] = y[P[i] - 1];
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+        std::uint64_t permuted = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            permuted |= std::uint64_t{FSBoxOutput[des::kP[8 * q + j]]} << (8 * j);
+        StoreLittle(FRoundOutput + 8 * q, 8, permuted);
+    }
 }
 
-void TDES::EncipherBlock() { CryptBlock(false); }
+void TDES::EncipherBlock() { CryptBlock<false>(); }
 
 // The same rounds with the round keys in reverse order, K16 first.
-void TDES::DecipherBlock() { CryptBlock(true); }
+void TDES::DecipherBlock() { CryptBlock<true>(); }
 
-void TDES::CryptBlock(bool decipher) {
-    for (int i = 1; i <= 64; ++i) FInputBits[i - 1] = GetBit(FBlock, i) ? 1 : 0;
-    for (int i = 0; i < 32; ++i) FL[i] = FInputBits[IP[i] - 1];
-    for (int i = 0; i < 32; ++i) FR[i] = FInputBits[IP[32 + i] - 1];
+template <bool Decipher>
+void TDES::CryptBlock() {
+    UnpackBits(FBlock, 8, FInputBits);
+    // IP, eight bit-bytes gathered into each word: the first 32 give L, the
+    // last 32 give R.
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) {
+        std::uint64_t permuted = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            permuted |= std::uint64_t{FInputBits[des::kIP[8 * q + j]]} << (8 * j);
+        StoreLittle(q < 4 ? FL + 8 * q : FR + 8 * (q - 4), 8, permuted);
+    }
 
-    for (int r = 1; r <= 16; ++r) {
-        RoundFunction(FSubkeys[decipher ? 16 - r : r - 1]);
-        for (int i = 0; i < 32; ++i) FRoundOutput[i] ^= FL[i];
-        std::memcpy(FL, FR, sizeof FL);
-        std::memcpy(FR, FRoundOutput, sizeof FR);
+    for (int r = 0; r < 16; ++r) {
+        RoundFunction(FSubkeys[Decipher ? 15 - r : r]);
+        // Round output xor L becomes R, R becomes L; a word at a time.
+#pragma GCC unroll 4
+        for (int q = 0; q < 32; q += 8) {
+            const std::uint64_t mixed = LoadLittle(FRoundOutput + q, 8) ^ LoadLittle(FL + q, 8);
+            StoreLittle(FRoundOutput + q, 8, mixed);
+            StoreLittle(FL + q, 8, LoadLittle(FR + q, 8));
+            StoreLittle(FR + q, 8, mixed);
+        }
     }
 
     // IP^-1 applied to the pre-output block R16 L16.
-    for (int i = 0; i < 64; ++i) {
-        const int j = IP_INV[i];
-        FOutputBits[i] = j <= 32 ? FR[j - 1] : FL[j - 33];
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) {
+        std::uint64_t permuted = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const int position = des::kIPInverse[8 * q + j];
+            const std::uint8_t bit = position < 32 ? FR[position] : FL[position - 32];
+            permuted |= std::uint64_t{bit} << (8 * j);
+        }
+        StoreLittle(FOutputBits + 8 * q, 8, permuted);
     }
-    for (int i = 1; i <= 64; ++i) SetBit(FBlock, i, FOutputBits[i - 1]);
+    PackBits(FOutputBits, 8, FBlock);
 }
 
 }  // namespace keymint

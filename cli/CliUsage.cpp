@@ -20,7 +20,8 @@ const char kProgramUsage[] =
     "Conversions:\n"
     "  hex-to-base64 [HEX]   base64-to-hex [TEXT]   ascii-to-hex [TEXT]   hex-to-ascii [HEX]\n"
     "Files (single DES, for legacy data only):\n"
-    "  des-file encrypt|decrypt --mode ecb|cbc|cfb --key HEX [--iv HEX] INPUT OUTPUT\n"
+    "  des-file encrypt|decrypt --mode ecb|cbc|cfb --key HEX [--iv HEX]\n"
+    "           [--max-bytes N] INPUT OUTPUT\n"
     "\n"
     "A text argument that is missing or \"-\" is read from standard input, byte for\n"
     "byte. \"keymint-cli COMMAND --help\" describes one command; --version prints\n"
@@ -80,7 +81,7 @@ const std::map<std::string, std::string>& CommandUsages() {
          "Writes the bytes of HEX (or of standard input) raw, with no line end added.\n"},
         {"des-file",
          "Usage: keymint-cli des-file encrypt|decrypt --mode ecb|cbc|cfb --key HEX\n"
-         "                            [--iv HEX] INPUT OUTPUT\n"
+         "                            [--iv HEX] [--max-bytes N] INPUT OUTPUT\n"
          "Encrypts or decrypts the file INPUT into OUTPUT with single DES under an\n"
          "8-byte key. Single DES is for legacy data only.\n"
          "  --mode   ecb, cbc or cfb (64-bit feedback)\n"
@@ -88,10 +89,18 @@ const std::map<std::string, std::string>& CommandUsages() {
          "  --iv     the 8-byte initialisation vector as hex (cbc and cfb). When\n"
          "           encrypting without it, one is generated and printed to standard\n"
          "           error as \"IV: ...\"; decrypting in cbc or cfb needs it.\n"
+         "  --max-bytes N\n"
+         "           stop with status 1 once INPUT is longer than N bytes, for an\n"
+         "           input that may never end; without it INPUT is read to its end.\n"
+         "INPUT or OUTPUT \"-\" is standard input or standard output.\n"
          "The output has no header. In ecb and cbc it is the input zero-filled to a\n"
          "whole number of 8-byte blocks, so decrypting gives those zero bytes back;\n"
-         "in cfb it has the input's length. OUTPUT is written to a temporary file\n"
-         "next to it and only replaced when the run succeeds; it must not be INPUT.\n"},
+         "in cfb it has the input's length. A regular OUTPUT, or a new one, is\n"
+         "written to a temporary file next to it and only replaced when the run\n"
+         "succeeds, keeping its mode and owner (a new OUTPUT gets mode 0600); a\n"
+         "symbolic link is written through to its target. Any other OUTPUT (a\n"
+         "device, a FIFO, standard output) is written directly, and what was\n"
+         "written before a failure stays. OUTPUT must not be INPUT.\n"},
     };
     return usages;
 }

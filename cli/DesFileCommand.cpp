@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
 #include "cipher/Desunit2.h"
 #include "cli/CliCommandFrame.h"
-#include "cli/TempOutputFile.h"
+#include "cli/OutputTarget.h"
 #include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
@@ -29,9 +30,10 @@ struct DesFileRequest {
     bool encrypt = true;
     TCipherMode mode = ECBMode;
     std::string key;
-    std::string iv;  // empty: the engine generates one (encryption only)
-    std::string input;
-    std::string output;
+    std::string iv;      // empty: the engine generates one (encryption only)
+    std::string input;   // "-": standard input
+    std::string output;  // "-": standard output
+    std::uint64_t maxBytes = UINT64_MAX;
 };
 
 bool ParseMode(const std::string& name, TCipherMode& mode) {
@@ -48,31 +50,52 @@ bool ParseMode(const std::string& name, TCipherMode& mode) {
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
-// The input must be a file that can be read. Checked before anything is
-// created, so that the reason names the file.
-bool CheckInput(CliStreams& io, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        Failure(io, kCommand, path + ": " + SystemReason(errno));
-        return false;
-    }
-    struct stat info {};
-    const bool isDirectory = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    ::close(fd);
-    if (isDirectory) {
-        Failure(io, kCommand, path + ": " + SystemReason(EISDIR));
-        return false;
-    }
-    return true;
+// Decimal digits only: "1e6", "-1", "10k" and "" are refused.
+bool ParseByteCount(const std::string& text, std::uint64_t& count) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, count);
+    return !text.empty() && error == std::errc{} && stop == end;
 }
 
-// True when both names reach the same file, through links or other
-// spellings of the path alike. A missing output is never the input.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat infoA {};
-    struct stat infoB {};
-    if (::stat(a.c_str(), &infoA) != 0 || ::stat(b.c_str(), &infoB) != 0) return false;
-    return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+// An input descriptor, closed on every way out unless it is standard input.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path) : FFromStdin(path == "-") {
+        if (FFromStdin) {
+            FFd = STDIN_FILENO;
+            return;
+        }
+        do {
+            FFd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        } while (FFd < 0 && errno == EINTR);
+    }
+    ~InputFile() {
+        if (!FFromStdin && FFd >= 0) ::close(FFd);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    int Fd() const { return FFd; }
+
+private:
+    bool FFromStdin;
+    int FFd = -1;
+};
+
+// True when OUTPUT is the input under any name (links, another spelling of
+// the path, "-" for the same descriptor's file). A missing OUTPUT is never
+// the input, and a character device may be both: /dev/null to /dev/null, a
+// terminal to itself, harm nothing.
+bool IsTheInput(const struct stat& input, const std::string& output) {
+    struct stat info {};
+    const int examined =
+        output == "-" ? ::fstat(STDOUT_FILENO, &info) : ::stat(output.c_str(), &info);
+    if (examined != 0 || S_ISCHR(input.st_mode)) return false;
+    return input.st_dev == info.st_dev && input.st_ino == info.st_ino;
+}
+
+std::string Shown(const std::string& path, const char* standardName) {
+    return path == "-" ? standardName : path;
 }
 
 // Reads the arguments into request; on wrong usage or an unusable key or
@@ -80,7 +103,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRequest& request,
                  int& exitCode) {
     ParsedArguments parsed;
-    const CommandShape shape{kCommand, {{"--mode", true}, {"--key", true}, {"--iv", true}}, 3, 3};
+    const CommandShape shape{
+        kCommand, {{"--mode", true}, {"--key", true}, {"--iv", true}, {"--max-bytes", true}}, 3, 3};
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
     const std::string& direction = parsed.positionals[0];
     if (direction != "encrypt" && direction != "decrypt") {
@@ -120,18 +144,25 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
             return false;
         }
     }
+    if (parsed.values.count("--max-bytes") &&
+        !ParseByteCount(parsed.values.at("--max-bytes"), request.maxBytes)) {
+        exitCode = UsageError(io, kCommand, "--max-bytes must be a whole number of bytes");
+        return false;
+    }
     request.input = parsed.positionals[1];
     request.output = parsed.positionals[2];
     return true;
 }
 
-// Runs the engine into a temporary file and moves it onto the output only
-// when the run succeeded. Returns the IV the run used.
-std::string RunEngine(const DesFileRequest& request) {
-    TempOutputFile temporary(request.output);
+// Runs the engine from the open input into OUTPUT; a regular OUTPUT is
+// replaced only when the run succeeded. Returns the IV the run used.
+std::string RunEngine(const DesFileRequest& request, int inputFd, OutputTarget& output) {
     TDES des(nullptr);
-    des.SetInputFilePath(request.input);
-    des.SetOutputFilePath(temporary.Path());
+    des.SetInputFilePath(Shown(request.input, "standard input"));
+    des.SetInputFileDescriptor(inputFd);
+    des.SetOutputFilePath(Shown(request.output, "standard output"));
+    des.SetOutputFileDescriptor(output.Descriptor());
+    des.SetInputFileLimit(request.maxBytes);
     des.SetKey(request.key);
     des.SetCipherMode(request.mode);
     des.SetIVector(request.iv);
@@ -139,7 +170,7 @@ std::string RunEngine(const DesFileRequest& request) {
         des.Encrypt(false);
     else
         des.Decrypt(false);
-    temporary.Commit();
+    output.Commit();
     return des.IVector();
 }
 
@@ -151,16 +182,37 @@ int RunDesFile(const std::vector<std::string>& args, CliStreams& io) {
     if (!ReadRequest(args, io, request, exitCode)) return exitCode;
 
     io.err << kLegacyDesWarning << "\n";
-    if (SameFile(request.input, request.output))
-        return Failure(io, kCommand, request.output + ": is the input file; choose another output");
-    if (!CheckInput(io, request.input)) return kExitFailure;
+    // One open of the input serves the checks and the run: a FIFO or a pipe
+    // can be read only once.
+    const std::string inputName = Shown(request.input, "standard input");
+    const InputFile input(request.input);
+    struct stat inputInfo {};
+    if (input.Fd() < 0 || ::fstat(input.Fd(), &inputInfo) != 0)
+        return Failure(io, kCommand, inputName + ": " + SystemReason(errno));
+    if (S_ISDIR(inputInfo.st_mode))
+        return Failure(io, kCommand, inputName + ": " + SystemReason(EISDIR));
+    if (IsTheInput(inputInfo, request.output))
+        return Failure(io, kCommand,
+                       Shown(request.output, "standard output") +
+                           ": is the input file; choose another output");
 
+    const std::string route = inputName + " -> " + Shown(request.output, "standard output");
     std::string usedIv;
+    bool replaces = true;
     try {
-        usedIv = RunEngine(request);
+        OutputTarget output(request.output);
+        replaces = output.ReplacesOnCommit();
+        usedIv = RunEngine(request, input.Fd(), output);
+    } catch (const std::length_error&) {
+        // The one limit of a file run: --max-bytes.
+        return Failure(io, kCommand,
+                       route + ": input longer than --max-bytes " +
+                           std::to_string(request.maxBytes) +
+                           (replaces ? "; stopped, output not written"
+                                     : "; stopped, the output holds what was written before"));
     } catch (const std::exception& e) {
         // A std::system_error's text ends in the system's reason.
-        return Failure(io, kCommand, request.input + " -> " + request.output + ": " + e.what());
+        return Failure(io, kCommand, route + ": " + e.what());
     }
     if (request.mode != ECBMode && request.iv.empty())
         io.err << "IV: " << BytesToHex(usedIv) << "\n";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cipher/Desunit2.h"
+#include "cipher/SecureWipe.h"
 
 namespace keymint {
 namespace {
@@ -60,6 +61,14 @@ public:
 
     const std::uint8_t* Output() const { return output_.data(); }
 
+    // The work areas held plain text and the halves of a Triple-DES step.
+    ~SingleDesSteps() {
+        SecureWipe(input_.data(), input_.size());
+        SecureWipe(output_.data(), output_.size());
+    }
+    SingleDesSteps(const SingleDesSteps&) = delete;
+    SingleDesSteps& operator=(const SingleDesSteps&) = delete;
+
 private:
     TDES des_;
     std::array<std::uint8_t, kBlock> input_{};
@@ -100,12 +109,17 @@ std::int32_t TSECep2Security::KeyVariant(std::int32_t index, std::string key,
 //   L % 8==5 | M 80 00 00                | M 80 00 00
 std::int32_t TSECep2Security::Encrypt3DES(std::string message, std::string key,
                                           bool mandatoryPadding, std::string& cipherText) {
+    WipeOnExit wipeKey(key);
+    WipeOnExit wipeMessage(message);
     if (key.size() != kKeyLength) return FErrorBase + kEncryptKeyLength;
-    const std::string k1 = key.substr(0, kBlock);
-    const std::string k2 = key.substr(kBlock, kBlock);
+    std::string k1 = key.substr(0, kBlock);
+    std::string k2 = key.substr(kBlock, kBlock);
+    WipeOnExit wipeK1(k1);
+    WipeOnExit wipeK2(k2);
     SingleDesSteps des;
 
     std::string padded = message.substr(0, kWorkingBufferLimit);
+    WipeOnExit wipePadded(padded);
     if ((mandatoryPadding || padded.size() % kBlock != 0) && padded.size() < kWorkingBufferLimit) {
         padded += '\x80';
     }
@@ -131,18 +145,22 @@ std::int32_t TSECep2Security::Encrypt3DES(std::string message, std::string key,
 
 std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string key,
                                           bool mandatoryPadding, std::string& message) {
+    WipeOnExit wipeKey(key);
     message.clear();
     if (key.size() != kKeyLength) return FErrorBase + kDecryptKeyLength;
     if (cipherText.empty()) return 0;
     if (cipherText.size() % kBlock != 0) return FErrorBase + kCipherTextLength;
-    const std::string k1 = key.substr(0, kBlock);
-    const std::string k2 = key.substr(kBlock, kBlock);
+    std::string k1 = key.substr(0, kBlock);
+    std::string k2 = key.substr(kBlock, kBlock);
+    WipeOnExit wipeK1(k1);
+    WipeOnExit wipeK2(k2);
     SingleDesSteps des;
 
     // Blocks and bytes are taken last first so that the padding is met before
     // the message; kept bytes are collected back to front and turned at the end.
     bool copying = !mandatoryPadding;
     std::string reversed;
+    WipeOnExit wipeReversed(reversed);
     reversed.reserve(cipherText.size());
     for (std::size_t offset = cipherText.size(); offset > 0;) {
         offset -= kBlock;

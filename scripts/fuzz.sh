@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer, UBSan) in build-fuzz
 # and runs each of them for a bounded time. Exits non-zero when any target
 # finds an input that breaks a property, crashes, leaks or hangs; the input is
-# kept in build-fuzz/artifacts/.
+# kept in build-fuzz/artifacts/. A target with a dictionary
+# (fuzz/TARGET.dict) gets it.
 #
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60 s, all)
 set -euo pipefail
@@ -10,7 +11,9 @@ cd "$(dirname "$0")/.."
 
 PER_TARGET=${1:-60}
 [ $# -gt 0 ] && shift
-BUILD_DIR=${KEYMINT_FUZZ_BUILD_DIR:-build-fuzz}
+# Absolute, because the command-line target works inside a scratch directory
+# and a failure found there is saved from there.
+BUILD_DIR=$(realpath -m "${KEYMINT_FUZZ_BUILD_DIR:-build-fuzz}")
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(
     fuzz_hex_to_bytes
@@ -18,6 +21,10 @@ TARGETS=("$@")
     fuzz_decrypt3des
     fuzz_3des_round_trip
     fuzz_crypto_modes
+    fuzz_crypto_sources
+    fuzz_key_variant_kcv
+    fuzz_ansi_text
+    fuzz_cli
 )
 
 say() { printf 'fuzz: %s\n' "$*" >&2; }
@@ -40,11 +47,13 @@ for target in "${TARGETS[@]}"; do
     log="$BUILD_DIR/logs/$target.log"
     mkdir -p "$work"
     corpus=("$work")
-    [ -d "fuzz/corpus/$target" ] && corpus+=("fuzz/corpus/$target")
+    [ -d "fuzz/corpus/$target" ] && corpus+=("$PWD/fuzz/corpus/$target")
+    options=()
+    [ -f "fuzz/$target.dict" ] && options+=("-dict=$PWD/fuzz/$target.dict")
     say "$target for ${PER_TARGET} s"
     if "$BUILD_DIR/fuzz/$target" -max_total_time="$PER_TARGET" -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$BUILD_DIR/artifacts/$target-" \
-        "${corpus[@]}" >"$log" 2>&1; then
+        "${options[@]}" "${corpus[@]}" >"$log" 2>&1; then
         say "$target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | cut -d' ' -f2) runs, no failure"
     else
         say "$target FAILED; last lines of $log:"

@@ -226,5 +226,94 @@ TEST(CryptoFileMends, OpenAndReadFailuresCarryTheSystemError) {
     EXPECT_EQ(ReadFile(dir / "plain"), "some bytes");
 }
 
+// Open descriptors in place of the paths: the run reads from where the input
+// descriptor stands, writes through the output descriptor, leaves both open,
+// and still refuses one file on both sides; the paths only name the files.
+TEST(CryptoFileDescriptors, LentDescriptorsAreUsedAndLeftOpen) {
+    TempDirectory dir;
+    const std::string plain(5000, 'd');
+    WriteFile(dir / "plain", "skip" + plain);
+    const int in = ::open((dir / "plain").c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open((dir / "cipher").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(::lseek(in, 4, SEEK_SET), 4);
+    const std::size_t descriptors = OpenDescriptorCount();
+
+    ProbeDES des;
+    des.SetInputFileDescriptor(in);
+    des.SetOutputFileDescriptor(out);
+    FileRun(des, CBCMode, "input name", dir / "no file of this name", true);
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(::close(out), 0) << "the output descriptor was closed by the run";
+    EXPECT_EQ(ReadFile(dir / "cipher"), OpenSslDes(CBCMode, kKey, kIv, ZeroFill(plain), true));
+    EXPECT_FALSE(fs::exists(dir / "no file of this name"));
+
+    // A read-only descriptor as the output: the error names the path given.
+    ASSERT_EQ(::lseek(in, 0, SEEK_SET), 0);
+    const int readOnly = ::open((dir / "cipher").c_str(), O_RDONLY | O_CLOEXEC);
+    ProbeDES failing;
+    failing.SetInputFileDescriptor(in);
+    failing.SetOutputFileDescriptor(readOnly);
+    try {
+        FileRun(failing, ECBMode, "input name", "output name", true);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::bad_file_descriptor);
+        EXPECT_NE(std::string(e.what()).find("'output name'"), std::string::npos) << e.what();
+    }
+
+    const int sameAsInput = ::open((dir / "plain").c_str(), O_WRONLY | O_CLOEXEC);
+    ProbeDES refused;
+    refused.SetInputFileDescriptor(in);
+    refused.SetOutputFileDescriptor(sameAsInput);
+    EXPECT_THROW(FileRun(refused, ECBMode, "input name", "output name", true),
+                 std::invalid_argument);
+    EXPECT_EQ(ReadFile(dir / "plain"), "skip" + plain);
+    for (const int fd : {in, readOnly, sameAsInput}) EXPECT_EQ(::close(fd), 0);
+}
+
+// A character device may be input and output at once: nothing is lost.
+TEST(CryptoFileDescriptors, DevNullToItselfIsNoConflict) {
+    ProbeDES des;
+    EXPECT_NO_THROW(FileRun(des, ECBMode, "/dev/null", "/dev/null", true));
+}
+
+// The limit allows exactly InputFileLimit bytes; the chunk that goes past it
+// is neither processed nor written, the chunks before it are.
+TEST(CryptoFileDescriptors, InputLongerThanTheLimitStopsTheRun) {
+    struct Case {
+        std::size_t size;
+        std::uint64_t limit;
+        bool stops;
+        std::size_t written;  // output bytes in the end
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 0, false, 0},
+        {1, 0, true, 0},
+        {10, 10, false, 16},
+        {11, 10, true, 0},
+        {4096, 4096, false, 4096},
+        {4097, 4096, true, 4096},
+        {8192, 5000, true, 4096},
+    };
+    // clang-format on
+    TempDirectory dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+        WriteFile(dir / "plain", std::string(c.size, 'x'));
+        ProbeDES des;
+        des.SetInputFileLimit(c.limit);
+        if (c.stops) {
+            EXPECT_THROW(FileRun(des, ECBMode, dir / "plain", dir / "cipher", true),
+                         std::length_error);
+        } else {
+            EXPECT_NO_THROW(FileRun(des, ECBMode, dir / "plain", dir / "cipher", true));
+        }
+        EXPECT_EQ(fs::file_size(dir / "cipher"), c.written);
+    }
+}
+
 }  // namespace
 }  // namespace keymint

@@ -1,11 +1,10 @@
-#include "cipher/Desunit2.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <stdexcept>
 #include <string>
 
+#include "cipher/Desunit2.h"
 #include "tests/cipher/CipherTestSupport.h"
 #include "tests/support/RandomBytes.h"
 
@@ -101,6 +100,28 @@ TEST(Des, BeforeAnySetupKeyTheScheduleIsThatOfTheZeroKey) {
     zero.SetKey(std::string(8, '\0'));
     zero.SetupKey();
     EXPECT_EQ(fresh.EncipherOne(block), zero.EncipherOne(block));
+}
+
+// One object keyed in turn with two keys, as the Triple-DES steps key it,
+// and again with the same key: each schedule must be that of its own key,
+// whether SetupKey rebuilt it or found it already built.
+TEST(Des, EachSetupKeyGivesTheScheduleOfTheKeyJustSet) {
+    const auto start = testing::RngStart();
+    SCOPED_TRACE("rng start value " + std::to_string(start));
+    std::mt19937 rng(start);
+    const std::string block = testing::RandomBytes(rng, 8);
+    ProbeDES reused;
+    for (int round = 0; round < 50; ++round) {
+        const std::string keys[] = {testing::RandomBytes(rng, 8), testing::RandomBytes(rng, 8)};
+        for (const std::string& key : {keys[0], keys[1], keys[1], keys[0], keys[1]}) {
+            ProbeDES fresh;
+            fresh.SetKey(key);
+            fresh.SetupKey();
+            reused.SetKey(key);
+            reused.SetupKey();
+            ASSERT_EQ(reused.EncipherOne(block), fresh.EncipherOne(block)) << "round " << round;
+        }
+    }
 }
 
 // SetupKey reads 8 bytes; a shorter key would be read past its end.

@@ -1,0 +1,217 @@
+#include "ep2/Diagnosis.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "cipher/SecureWipe.h"
+#include "ep2/SECep2Security.h"
+
+namespace keymint {
+namespace {
+
+constexpr std::size_t kKeyLength = 16;
+constexpr std::size_t kBlock = 8;
+constexpr std::size_t kLongestMessage = 248;
+
+enum ErrorCode : std::int32_t {
+    kKeyLengthError = 1,
+    kCipherTextLength = 2,
+    kMacLength = 3,
+    kMessageTooLong = 4,
+};
+
+constexpr std::array<const char*, kKeyUseCount> kKeyUseNames = {
+    "Plain key",           "Variant TC",         "Variant MAC Send",
+    "Variant MAC Receive", "Variant Encryption", "Variant PIN",
+};
+
+constexpr std::array<TMacAlgorithm, 2> kMacAlgorithms = {CbcMacAlgorithm, RetailMacAlgorithm};
+constexpr std::array<TMacPadding, 3> kMacPaddings = {ZeroPadding, BitPadding, LengthPadding};
+
+const char kTriedKeyUses[] = "the plain key and the five variants";
+
+// The plain key, or the variant that the window would derive for the use.
+std::string KeyFor(TKeyUse use, const std::string& key) {
+    if (use == PlainKeyUse) return key;
+    std::string variant;
+    TSECep2Security(0).KeyVariant(static_cast<std::int32_t>(use) - 1, key, variant);
+    return variant;
+}
+
+std::size_t AgreeingBlocks(const std::string& ours, const std::string& theirs) {
+    std::size_t blocks = 0;
+    while ((blocks + 1) * kBlock <= std::min(ours.size(), theirs.size()) &&
+           ours.compare(blocks * kBlock, kBlock, theirs, blocks * kBlock, kBlock) == 0) {
+        ++blocks;
+    }
+    return blocks;
+}
+
+// The length of a trailing 80 00 .. 00, or 0 when the text does not end so.
+std::size_t PaddingLength(const std::string& plainText) {
+    const auto last = plainText.find_last_not_of('\0');
+    if (last == std::string::npos || plainText[last] != '\x80') return 0;
+    return plainText.size() - last;
+}
+
+const char* OnOff(bool padding) { return padding ? "padding on" : "padding off"; }
+
+std::string MacWords(const TMacTrial& t) {
+    return KeyUseName(t.use) + ", algorithm " + std::to_string(t.algorithm) + ", padding method " +
+           std::to_string(t.padding);
+}
+
+}  // namespace
+
+std::string KeyUseName(TKeyUse use) {
+    return use < kKeyUseCount ? kKeyUseNames[use] : "unknown key use";
+}
+
+TDiagnosis::TDiagnosis(std::int32_t errorBase) : FErrorBase(errorBase) {}
+
+std::int32_t TDiagnosis::Cipher(std::string key, std::string message, std::string cipherText,
+                                std::vector<TCipherTrial>& trials) const {
+    WipeOnExit wipeKey(key);
+    if (key.size() != kKeyLength) return FErrorBase + kKeyLengthError;
+    if (cipherText.empty() || cipherText.size() % kBlock != 0)
+        return FErrorBase + kCipherTextLength;
+    if (message.size() > kLongestMessage) return FErrorBase + kMessageTooLong;
+
+    std::vector<TCipherTrial> found;
+    TSECep2Security security(0);
+    for (std::size_t u = 0; u < kKeyUseCount; ++u) {
+        const auto use = static_cast<TKeyUse>(u);
+        std::string useKey = KeyFor(use, key);
+        WipeOnExit wipeUseKey(useKey);
+        for (const bool padding : {true, false}) {
+            std::string ours;
+            const bool made = security.Encrypt3DES(message, useKey, padding, ours) == 0;
+            found.push_back({use, padding, made, made && ours == cipherText,
+                             made ? AgreeingBlocks(ours, cipherText) : 0});
+        }
+    }
+    trials = std::move(found);
+    return 0;
+}
+
+std::int32_t TDiagnosis::Decryption(std::string key, std::string cipherText,
+                                    std::vector<TDecryptTrial>& trials) const {
+    WipeOnExit wipeKey(key);
+    if (key.size() != kKeyLength) return FErrorBase + kKeyLengthError;
+    if (cipherText.empty() || cipherText.size() % kBlock != 0)
+        return FErrorBase + kCipherTextLength;
+
+    std::vector<TDecryptTrial> found;
+    TSECep2Security security(0);
+    for (std::size_t u = 0; u < kKeyUseCount; ++u) {
+        const auto use = static_cast<TKeyUse>(u);
+        std::string useKey = KeyFor(use, key);
+        WipeOnExit wipeUseKey(useKey);
+        std::string plainText;
+        security.Decrypt3DES(cipherText, useKey, false, plainText);
+        const std::size_t padding = PaddingLength(plainText);
+        found.push_back({use, std::move(plainText), padding > 0, padding});
+    }
+    // 0: padding within the last block, 1: longer padding, 2: none.
+    const auto group = [](const TDecryptTrial& t) {
+        return !t.wellFormed ? 2 : t.paddingLength <= kBlock ? 0 : 1;
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+        if (group(a) != group(b)) return group(a) < group(b);
+        return a.paddingLength > b.paddingLength;
+    });
+    trials = std::move(found);
+    return 0;
+}
+
+std::int32_t TDiagnosis::Mac(std::string key, std::string message, std::string mac,
+                             std::vector<TMacTrial>& trials) const {
+    WipeOnExit wipeKey(key);
+    if (key.size() != kKeyLength) return FErrorBase + kKeyLengthError;
+    if (mac.size() < TMac::kMinLength || mac.size() > TMac::kMaxLength)
+        return FErrorBase + kMacLength;
+
+    std::vector<TMacTrial> found;
+    const TMac macs(0);
+    for (std::size_t u = 0; u < kKeyUseCount; ++u) {
+        const auto use = static_cast<TKeyUse>(u);
+        std::string useKey = KeyFor(use, key);
+        WipeOnExit wipeUseKey(useKey);
+        for (const auto algorithm : kMacAlgorithms) {
+            for (const auto padding : kMacPaddings) {
+                std::string ours;
+                macs.Compute(algorithm, padding, useKey, message, mac.size(), ours);
+                found.push_back({use, algorithm, padding, ours == mac});
+            }
+        }
+    }
+    trials = std::move(found);
+    return 0;
+}
+
+std::string TDiagnosis::ErrorText(std::int32_t errorNumber) const {
+    switch (errorNumber - FErrorBase) {
+        case kKeyLengthError:
+            return "key is not 16 bytes";
+        case kCipherTextLength:
+            return "cipher text is empty or not a whole number of 8-byte blocks";
+        case kMacLength:
+            return "MAC is not 4 to 8 bytes";
+        case kMessageTooLong:
+            return "message longer than 248 bytes";
+        default:
+            return "";
+    }
+}
+
+std::vector<std::string> Report(const std::vector<TCipherTrial>& trials) {
+    std::vector<std::string> lines;
+    const TCipherTrial* closest = nullptr;
+    bool allMade = true;
+    for (const auto& t : trials) {
+        if (t.matches) lines.push_back("matches: " + KeyUseName(t.use) + ", " + OnOff(t.padding));
+        if (!t.made) allMade = false;
+        if (t.agreeingBlocks > 0 &&
+            (closest == nullptr || t.agreeingBlocks > closest->agreeingBlocks))
+            closest = &t;
+    }
+    if (!lines.empty()) return lines;
+    lines.push_back(std::string("no match: tried ") + kTriedKeyUses + ", padding on and off" +
+                    (allMade ? "" : " (padding on cannot encrypt a message of 248 bytes)"));
+    if (closest != nullptr) {
+        lines.push_back("closest: " + KeyUseName(closest->use) + ", " + OnOff(closest->padding) +
+                        ", the first " + std::to_string(closest->agreeingBlocks) +
+                        " blocks agree (the messages differ after byte " +
+                        std::to_string(closest->agreeingBlocks * kBlock) + "?)");
+    }
+    return lines;
+}
+
+std::vector<std::string> Report(const std::vector<TDecryptTrial>& trials) {
+    std::vector<std::string> lines;
+    for (const auto& t : trials) {
+        if (!t.wellFormed) continue;
+        lines.push_back("well-formed padding: " + KeyUseName(t.use) + ", message of " +
+                        std::to_string(t.plainText.size() - t.paddingLength) + " bytes");
+    }
+    if (lines.empty()) {
+        lines.push_back(std::string("no well-formed padding: tried ") + kTriedKeyUses +
+                        " (was the padding off at the sender?)");
+    }
+    return lines;
+}
+
+std::vector<std::string> Report(const std::vector<TMacTrial>& trials) {
+    std::vector<std::string> lines;
+    for (const auto& t : trials) {
+        if (t.matches) lines.push_back("matches: " + MacWords(t));
+    }
+    if (lines.empty()) {
+        lines.push_back(std::string("no match: tried ") + kTriedKeyUses +
+                        ", algorithms 1 and 3, padding methods 1, 2 and 3");
+    }
+    return lines;
+}
+
+}  // namespace keymint

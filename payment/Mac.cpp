@@ -1,0 +1,123 @@
+#include "payment/Mac.h"
+
+#include <array>
+#include <utility>
+
+#include "cipher/SecureWipe.h"
+#include "payment/DesBlock.h"
+
+namespace keymint {
+namespace {
+
+constexpr std::size_t kBlock = 8;
+
+enum ErrorCode : std::int32_t {
+    kUnknownAlgorithm = 1,
+    kUnknownPadding = 2,
+    kKeyLength = 3,
+    kMacLength = 4,
+};
+
+void ZeroFill(std::string& data) {
+    while (data.size() % kBlock != 0) data += '\0';
+}
+
+//   method 1:  M 00 00 00              (empty M: 00 00 00 00 00 00 00 00)
+//   method 2:  M 80 00 00
+//   method 3:  L M 00 00 00            L = bit length of M, 8 bytes big-endian
+std::string Padded(TMacPadding padding, std::string message) {
+    if (padding == BitPadding) {
+        message += '\x80';
+        ZeroFill(message);
+        return message;
+    }
+    if (padding == ZeroPadding) {
+        if (message.empty()) message.assign(kBlock, '\0');
+        ZeroFill(message);
+        return message;
+    }
+    std::uint64_t bits = static_cast<std::uint64_t>(message.size()) * 8;
+    std::string lengthBlock(kBlock, '\0');
+    for (std::size_t i = kBlock; i-- > 0; bits >>= 8) {
+        lengthBlock[i] = static_cast<char>(bits & 0xFF);
+    }
+    ZeroFill(message);
+    return lengthBlock + message;
+}
+
+bool KnownAlgorithm(TMacAlgorithm algorithm) {
+    return algorithm == CbcMacAlgorithm || algorithm == RetailMacAlgorithm;
+}
+
+bool KnownPadding(TMacPadding padding) {
+    return padding == ZeroPadding || padding == BitPadding || padding == LengthPadding;
+}
+
+bool KeyFits(TMacAlgorithm algorithm, std::size_t keyLength) {
+    if (algorithm == RetailMacAlgorithm) return keyLength == 2 * kBlock;
+    return keyLength == kBlock || keyLength == 2 * kBlock;
+}
+
+// H0 = 0; Hi = cipher(Hi-1 XOR Pi); returns Hn.
+template <typename Cipher>
+std::array<std::uint8_t, kBlock> CbcChain(Cipher& cipher, const std::string& padded) {
+    std::array<std::uint8_t, kBlock> chain{};
+    for (std::size_t offset = 0; offset < padded.size(); offset += kBlock) {
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            chain[i] ^= static_cast<std::uint8_t>(padded[offset + i]);
+        }
+        cipher.Encipher(chain.data());
+    }
+    return chain;
+}
+
+std::array<std::uint8_t, kBlock> FinalBlock(TMacAlgorithm algorithm, const std::string& key,
+                                            const std::string& padded) {
+    if (algorithm == RetailMacAlgorithm) {
+        DesBlock k1(key, 0);
+        auto chain = CbcChain(k1, padded);
+        DesBlock(key, kBlock).Decipher(chain.data());
+        k1.Encipher(chain.data());
+        return chain;
+    }
+    if (key.size() == kBlock) {
+        DesBlock des(key);
+        return CbcChain(des, padded);
+    }
+    TripleDesBlock tdes(key);
+    return CbcChain(tdes, padded);
+}
+
+}  // namespace
+
+TMac::TMac(std::int32_t errorBase) : FErrorBase(errorBase) {}
+
+std::int32_t TMac::Compute(TMacAlgorithm algorithm, TMacPadding padding, std::string key,
+                           std::string message, std::size_t length, std::string& mac) const {
+    WipeOnExit wipeKey(key);
+    if (!KnownAlgorithm(algorithm)) return FErrorBase + kUnknownAlgorithm;
+    if (!KnownPadding(padding)) return FErrorBase + kUnknownPadding;
+    if (!KeyFits(algorithm, key.size())) return FErrorBase + kKeyLength;
+    if (length < kMinLength || length > kMaxLength) return FErrorBase + kMacLength;
+
+    auto last = FinalBlock(algorithm, key, Padded(padding, std::move(message)));
+    mac.assign(reinterpret_cast<const char*>(last.data()), length);
+    return 0;
+}
+
+std::string TMac::ErrorText(std::int32_t errorNumber) const {
+    switch (errorNumber - FErrorBase) {
+        case kUnknownAlgorithm:
+            return "unknown MAC algorithm (1 or 3)";
+        case kUnknownPadding:
+            return "unknown padding method (1, 2 or 3)";
+        case kKeyLength:
+            return "key length (algorithm 1 takes 8 or 16 bytes, algorithm 3 takes 16)";
+        case kMacLength:
+            return "MAC length outside 4..8";
+        default:
+            return "";
+    }
+}
+
+}  // namespace keymint

@@ -1,0 +1,76 @@
+#pragma once
+
+// PIN blocks of ISO 9564-1, formats 0, 1 and 3, enciphered as one block with
+// two-key Triple-DES (E_K1 D_K2 E_K1) under a 16-byte key. In nibbles:
+//   PIN field  C N P P P P P/F .. P/F F/R ..   C the format (0, 1, 3),
+//                                              N the PIN length (4..12),
+//                                              P the PIN digits, then fill
+//   fill       format 0: F;  format 1: random 0..F;  format 3: random A..F
+//   PAN field  0 0 0 0 A A A A A A A A A A A A  (formats 0 and 3 only)
+//              A: the 12 rightmost PAN digits without the check digit
+// The clear block is the PIN field, XOR the PAN field for formats 0 and 3.
+// The random fill comes from the random source given to the constructor,
+// the system's CSPRNG unless a test injects another.
+//
+// A PIN is 4 to 12 ASCII digits; a PAN 13 to 19 ASCII digits, its last the
+// check digit. Format 1 takes no PAN: the pan argument is ignored there.
+//
+// Every operation returns an error number: 0 for success, otherwise the
+// error base plus one of these codes; on an error the out-argument is left
+// as it was. Argument checks come in this order:
+//    1  unknown format (not 0, 1 or 3)
+//    2  key not exactly 16 bytes
+//    3  PIN not 4 to 12 characters long              (Build)
+//    4  PIN character that is not a digit             (Build)
+//    5  block not exactly 8 bytes                     (Open)
+//    6  PAN not 13 to 19 characters long              (formats 0 and 3)
+//    7  PAN character that is not a digit             (formats 0 and 3)
+//    8  the random source failed                      (Build, formats 1 and 3)
+// and the checks of the deciphered block (Open), in this order:
+//    9  control nibble is not the format's number
+//   10  PIN length nibble outside 4..12
+//   11  a PIN nibble that is not a decimal digit
+//   12  a fill nibble that the format does not allow
+// A wrong key shows as one of 9 to 12 in nearly every case. A wrong PAN
+// changes only the nibbles where its digits differ: it is caught where such
+// a nibble breaks a check, and goes unseen (giving a wrong PIN) where it
+// only changes PIN digits into other digits, or in format 3 fill into fill.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace keymint {
+
+enum TPinFormat : std::uint8_t { Iso0Format = 0, Iso1Format = 1, Iso3Format = 3 };
+
+// Fills size bytes at data; false when no random bytes could be had.
+using TRandomSource = std::function<bool(std::uint8_t* data, std::size_t size)>;
+
+// The system's CSPRNG: getrandom(2), or /dev/urandom where that call is
+// missing.
+bool SystemRandom(std::uint8_t* data, std::size_t size);
+
+class TPinBlock {
+public:
+    explicit TPinBlock(std::int32_t errorBase, TRandomSource random = SystemRandom);
+
+    // block: the 8 enciphered bytes.
+    std::int32_t Build(TPinFormat format, std::string key, std::string pin, std::string pan,
+                       std::string& block) const;
+
+    // pin: the PIN digits as ASCII text.
+    std::int32_t Open(TPinFormat format, std::string key, std::string block, std::string pan,
+                      std::string& pin) const;
+
+    // What went wrong, in a few words ("control nibble is not the format's"),
+    // for an error number this object returned; empty for 0 and unknown ones.
+    std::string ErrorText(std::int32_t errorNumber) const;
+
+private:
+    std::int32_t FErrorBase;
+    TRandomSource FRandom;
+};
+
+}  // namespace keymint

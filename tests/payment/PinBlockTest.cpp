@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "codecs/UTHHexUtilities.h"
+#include "payment/PinBlock.h"
+#include "tests/support/OpenSslOracle.h"
+#include "tests/support/RandomBytes.h"
+
+namespace keymint {
+namespace {
+
+const std::string kKey = HexToBytes("0123456789ABCDEF FEDCBA9876543210");
+const std::string kPan = "4321987654321098";
+// 0000 and the 12 PAN digits before the check digit 8.
+const std::string kPanField = HexToBytes("0000198765432109");
+
+std::string Xor(const std::string& a, const std::string& b) {
+    std::string x(a.size(), '\0');
+    for (std::size_t i = 0; i < a.size(); ++i) x[i] = static_cast<char>(a[i] ^ b[i]);
+    return x;
+}
+
+std::string Encipher(const std::string& clear) {
+    return testing::OpenSslTripleDesCbc(kKey, clear, true);
+}
+std::string Decipher(const std::string& block) {
+    return testing::OpenSslTripleDesCbc(kKey, block, false);
+}
+
+// Hands out 00, 01, 02, ... so that the fill can be predicted.
+TRandomSource CountingSource() {
+    auto next = std::make_shared<std::uint8_t>(0);
+    return [next](std::uint8_t* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) data[i] = (*next)++;
+        return true;
+    };
+}
+
+TEST(PinBlock, ClearBlocksAreLaidOutByFormat) {
+    const struct {
+        TPinFormat format;
+        const char* clear;
+    } cases[] = {
+        // 04 12 34 FF FF FF FF FF  XOR  00 00 19 87 65 43 21 09
+        {Iso0Format, "04 12 2D 78 9A BC DE F6"},
+        // Fill nibbles: the low nibbles of 00, 01, 02, ...
+        {Iso1Format, "14 12 34 01 23 45 67 89"},
+        // Fill A..F from the low three bits of 00, 01, ...: 06 and 07 are
+        // drawn again. 34 12 34 AB CD EF AB CD  XOR  the PAN field.
+        {Iso3Format, "34 12 2D 2C A8 AC 8A C4"},
+    };
+    for (const auto& c : cases) {
+        std::string block;
+        ASSERT_EQ(TPinBlock(0, CountingSource()).Build(c.format, kKey, "1234", kPan, block), 0);
+        EXPECT_EQ(BytesToHex(Decipher(block)), c.clear) << "format " << int{c.format};
+    }
+}
+
+TEST(PinBlock, RoundTripsEveryFormatAndPinLength) {
+    const auto start = testing::RngStart();
+    std::mt19937 rng(start);
+    std::uniform_int_distribution<int> digit(0, 9);
+    const TPinBlock pinBlock(0);
+    for (const auto format : {Iso0Format, Iso1Format, Iso3Format}) {
+        for (std::size_t length = 4; length <= 12; ++length) {
+            for (const std::string pan :
+                 {"4321987654321098", "5500000000000004", "6011000990139424123"}) {
+                std::string pin;
+                for (std::size_t i = 0; i < length; ++i) pin += static_cast<char>('0' + digit(rng));
+                const std::string key = testing::RandomBytes(rng, 16);
+                std::string block, back;
+                ASSERT_EQ(pinBlock.Build(format, key, pin, pan, block), 0);
+                ASSERT_EQ(block.size(), 8u);
+                ASSERT_EQ(pinBlock.Open(format, key, block, pan, back), 0)
+                    << "rng " << start << " format " << int{format} << " PIN " << pin;
+                EXPECT_EQ(back, pin);
+            }
+        }
+    }
+}
+
+// Many system-random builds of formats 1 and 3: the fill takes every value
+// the format allows and no other, and no two blocks are alike.
+TEST(PinBlock, SystemRandomFillCoversTheFormatsRange) {
+    const TPinBlock pinBlock(0);
+    for (const auto format : {Iso1Format, Iso3Format}) {
+        std::set<char> fill;
+        std::set<std::string> blocks;
+        for (int i = 0; i < 200; ++i) {
+            std::string block;
+            ASSERT_EQ(pinBlock.Build(format, kKey, "1234", kPan, block), 0);
+            blocks.insert(block);
+            std::string clear = Decipher(block);
+            if (format == Iso3Format) clear = Xor(clear, kPanField);
+            const std::string nibbles = BytesToHex(clear).substr(9);  // after "x4 12 34 "
+            for (const char c : nibbles) {
+                if (c != ' ') fill.insert(c);
+            }
+        }
+        EXPECT_EQ(blocks.size(), 200u);
+        EXPECT_EQ(std::string(fill.begin(), fill.end()),
+                  format == Iso1Format ? "0123456789ABCDEF" : "ABCDEF");
+    }
+}
+
+// Clear PIN fields built by hand, enciphered by OpenSSL (XOR the PAN field
+// for formats 0 and 3), then opened: each fault is named, never a wrong PIN.
+TEST(PinBlock, OpenChecksEveryNibble) {
+    const struct {
+        TPinFormat format;
+        const char* pinField;
+        std::int32_t code;
+        const char* pin;
+        const char* fault;
+    } cases[] = {
+        {Iso0Format, "041234FFFFFFFFFF", 0, "1234", "well-formed"},
+        {Iso0Format, "0C123456789012FF", 0, "123456789012", "twelve digits"},
+        {Iso3Format, "341234ABCDEFABCD", 0, "1234", "well-formed"},
+        {Iso1Format, "1412340123456789", 0, "1234", "any fill"},
+        {Iso0Format, "141234FFFFFFFFFF", 9, "", "format 1's control nibble"},
+        {Iso0Format, "341234FFFFFFFFFF", 9, "", "format 3's control nibble"},
+        {Iso3Format, "041234FFFFFFFFFF", 9, "", "format 0 opened as 3"},
+        {Iso1Format, "0412340123456789", 9, "", "format 0 opened as 1"},
+        {Iso0Format, "031234FFFFFFFFFF", 10, "", "three digits"},
+        {Iso0Format, "0D1234FFFFFFFFFF", 10, "", "thirteen digits"},
+        {Iso1Format, "1F12340123456789", 10, "", "length F"},
+        {Iso0Format, "04123AFFFFFFFFFF", 11, "", "PIN nibble A"},
+        {Iso0Format, "04123FFFFFFFFFFF", 11, "", "a short PIN claiming four"},
+        {Iso1Format, "14123A0123456789", 11, "", "PIN nibble A"},
+        {Iso0Format, "041234FFFFFFFFFE", 12, "", "fill E"},
+        {Iso0Format, "0412345FFFFFFFFF", 12, "", "a fifth digit where fill belongs"},
+        {Iso3Format, "341234ABCDEFAB9D", 12, "", "fill 9"},
+    };
+    const TPinBlock pinBlock(0);
+    for (const auto& c : cases) {
+        std::string clear = HexToBytes(c.pinField);
+        if (c.format != Iso1Format) clear = Xor(clear, kPanField);
+        std::string pin = "untouched";
+        EXPECT_EQ(pinBlock.Open(c.format, kKey, Encipher(clear), kPan, pin), c.code) << c.fault;
+        EXPECT_EQ(pin, c.code == 0 ? c.pin : "untouched") << c.fault;
+        if (c.code != 0) {
+            EXPECT_NE(pinBlock.ErrorText(c.code), "") << c.fault;
+        }
+    }
+}
+
+TEST(PinBlock, WrongPanOrKeyIsAFaultNotAPin) {
+    const TPinBlock pinBlock(0);
+    for (const auto format : {Iso0Format, Iso3Format}) {
+        std::string block;
+        ASSERT_EQ(pinBlock.Build(format, kKey, "1234", kPan, block), 0);
+        std::string pin = "untouched";
+        // Another account whose last digit before the check digit differs
+        // by 8 from ours: that flips the top bit of the last fill nibble,
+        // which neither F nor A..F survives.
+        EXPECT_EQ(pinBlock.Open(format, kKey, block, "4321987654321018", pin), 12);
+        std::string otherKey = kKey;
+        otherKey[3] ^= 0x10;
+        EXPECT_GE(pinBlock.Open(format, otherKey, block, kPan, pin), 9);
+        EXPECT_EQ(pin, "untouched");
+    }
+}
+
+TEST(PinBlock, ArgumentErrorsLeaveTheResultUntouched) {
+    const std::string block8 = Encipher(Xor(HexToBytes("041234FFFFFFFFFF"), kPanField));
+    const struct {
+        int format;
+        std::size_t keyLength;
+        const char* pin;  // for Build
+        const char* pan;
+        std::size_t blockLength;  // for Open
+        std::int32_t buildCode, openCode;
+    } cases[] = {
+        {2, 16, "1234", "4321987654321098", 8, 1, 1},
+        {0, 15, "1234", "4321987654321098", 8, 2, 2},
+        {2, 15, "1234", "4321987654321098", 8, 1, 1},
+        {0, 16, "123", "4321987654321098", 8, 3, 0},
+        {0, 16, "1234567890123", "4321987654321098", 8, 3, 0},
+        {0, 16, "12a4", "4321987654321098", 8, 4, 0},
+        {0, 16, "12 4", "4321987654321098", 8, 4, 0},
+        {0, 16, "1234", "4321987654321098", 7, 0, 5},
+        {0, 16, "1234", "4321987654321098", 9, 0, 5},
+        {0, 16, "1234", "432198765432", 8, 6, 6},
+        {3, 16, "1234", "43219876543210987654", 8, 6, 6},
+        {0, 16, "1234", "", 8, 6, 6},
+        {0, 16, "1234", "432198765432109x", 8, 7, 7},
+        {3, 16, "1234", "4321-98765432109", 8, 7, 7},
+        {1, 16, "1234", "", 8, 0, 0},  // format 1 takes no PAN
+    };
+    for (const std::int32_t base : {0, 500}) {
+        const TPinBlock pinBlock(base);
+        for (const auto& c : cases) {
+            const auto format = static_cast<TPinFormat>(c.format);
+            const std::string key = c.keyLength == 16 ? kKey : std::string(c.keyLength, 'k');
+            std::string block = "untouched";
+            const std::int32_t built = pinBlock.Build(format, key, c.pin, c.pan, block);
+            EXPECT_EQ(built, c.buildCode == 0 ? 0 : base + c.buildCode) << c.pin << " " << c.pan;
+            if (c.buildCode != 0) {
+                EXPECT_EQ(block, "untouched");
+            }
+
+            std::string opened =
+                format == Iso1Format ? Encipher(HexToBytes("1412340123456789")) : block8;
+            opened.resize(c.blockLength, '\0');
+            std::string pin = "untouched";
+            const std::int32_t open = pinBlock.Open(format, key, opened, c.pan, pin);
+            EXPECT_EQ(open, c.openCode == 0 ? 0 : base + c.openCode) << c.pan;
+            EXPECT_EQ(pin, c.openCode == 0 ? "1234" : "untouched");
+        }
+    }
+}
+
+TEST(PinBlock, AFailingRandomSourceIsAnError) {
+    const TPinBlock pinBlock(0, [](std::uint8_t*, std::size_t) { return false; });
+    for (const auto format : {Iso1Format, Iso3Format}) {
+        std::string block = "untouched";
+        EXPECT_EQ(pinBlock.Build(format, kKey, "1234", kPan, block), 8);
+        EXPECT_EQ(block, "untouched");
+    }
+    std::string block;
+    EXPECT_EQ(pinBlock.Build(Iso0Format, kKey, "1234", kPan, block), 0) << "format 0 needs none";
+}
+
+}  // namespace
+}  // namespace keymint
