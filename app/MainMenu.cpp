@@ -9,6 +9,7 @@
 #include "app/Dialogs.h"
 #include "app/FormMain.h"
 #include "app/StatusLine.h"
+#include "app/Workbench.h"
 #include "codecs/UTHHexUtilities.h"
 #include "ep2/SECep2Security.h"
 
@@ -100,8 +101,16 @@ void TMainMenu::SelectAll() {
 
 void TMainMenu::Quit() { FForm.Frame().close(); }
 
+TMainMenu::~TMainMenu() = default;
+
 void TMainMenu::ShowWorkbench() {
-    if (OnWorkbench) OnWorkbench();
+    if (!FWorkbench) {
+        FWorkbench = std::make_unique<TWorkbench>(FForm);
+        connect(&FStatus, &TStatusLine::KeyChanged, FWorkbench.get(), &TWorkbench::MainKeyChanged);
+    }
+    FWorkbench->show();
+    FWorkbench->raise();
+    FWorkbench->activateWindow();
 }
 
 void TMainMenu::RunStartUpSelfTest(const TKnownAnswers& answers) {

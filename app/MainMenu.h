@@ -9,7 +9,7 @@
 #include <QKeySequence>
 #include <QObject>
 #include <QString>
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "ep2/SelfTest.h"
@@ -21,11 +21,13 @@ namespace keymint {
 
 class TForm1;
 class TStatusLine;
+class TWorkbench;
 
 class TMainMenu : public QObject {
     Q_OBJECT
 public:
     TMainMenu(TForm1& form, TStatusLine& status);
+    ~TMainMenu() override;
 
     // Runs the self-test; on a failure shows the warning box and says in the
     // status bar which cases failed.
@@ -36,8 +38,9 @@ public:
     QString SelfTestReport() const;
     static QString AboutText();
 
-    // Called for Tools > Workbench; set by whoever provides the workbench.
-    std::function<void()> OnWorkbench;
+    // Tools > Workbench: shows the workbench window, made at first use.
+    void ShowWorkbench();
+    TWorkbench* Workbench() const { return FWorkbench.get(); }
 
 private:
     QMenu* AddMenu(const QString& title);
@@ -50,13 +53,13 @@ private:
     void Paste();
     void SelectAll();
     void Quit();
-    void ShowWorkbench();
     void ShowSelfTestResults();
     void ShowAbout();
 
     TForm1& FForm;
     TStatusLine& FStatus;
     std::vector<TSelfTestResult> FResults;
+    std::unique_ptr<TWorkbench> FWorkbench;
 };
 
 }  // namespace keymint

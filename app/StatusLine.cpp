@@ -63,6 +63,7 @@ QString TStatusLine::CommandText() const { return FCommand->text(); }
 void TStatusLine::ShowMessage(const QString& text) { FCommand->setText(text); }
 
 void TStatusLine::UpdateKey() {
+    emit KeyChanged();
     const int index = FForm.RadioGroup1->ItemIndex();
     if (index < 0) {
         FKey->setText(QStringLiteral("No key chosen under \"Use key\""));

@@ -25,6 +25,10 @@ public:
     // A message of the window's own, such as a failed self-test.
     void ShowMessage(const QString& text);
 
+signals:
+    // The chosen key or its choice changed.
+    void KeyChanged();
+
 private:
     void UpdateKey();
     void Explain(const QObject* button);
