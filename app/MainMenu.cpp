@@ -76,11 +76,11 @@ QAction* TMainMenu::AddAction(QMenu* menu, const char* name, const QString& text
 
 void TMainMenu::Undo() {
     OnFocused(
-        FForm.Frame(), [](TEdit& e) { e.undo(); }, [](TMemo& m) { m.undo(); });
+        FForm.Frame(), [](TEdit& e) { e.Undo(); }, [](TMemo& m) { m.undo(); });
 }
 void TMainMenu::Redo() {
     OnFocused(
-        FForm.Frame(), [](TEdit& e) { e.redo(); }, [](TMemo& m) { m.redo(); });
+        FForm.Frame(), [](TEdit& e) { e.Redo(); }, [](TMemo& m) { m.redo(); });
 }
 void TMainMenu::Cut() {
     OnFocused(

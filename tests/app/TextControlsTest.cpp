@@ -134,6 +134,24 @@ TEST(LongLines, PastedIntoTheMiddleOfALine) {
     EXPECT_EQ(memo.Text(), "<" + HexLine(3000) + ">");
 }
 
+// A field with a megabyte of text lays none of it out, yet reads, undoes and
+// copies the whole; shortened again it shows its text as any field does.
+TEST(LongLines, FieldHoldsALongTextWithoutLayingItOut) {
+    QWidget parent;
+    TEdit edit(&parent);
+    edit.SetText("short");
+    const std::string text = std::string(1 << 20, 'A') + "\rB";
+    edit.SetText(text);
+    EXPECT_EQ(edit.Text(), text);
+    EXPECT_TRUE(edit.displayText().isEmpty());
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().size(), static_cast<qsizetype>(text.size()));
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "short");
+    EXPECT_EQ(edit.displayText(), QLatin1String("short"));
+}
+
 // The contact block's nine lines at 13 pixels fit its 118 pixels.
 TEST(TextControls, FixedLineHeightGivesEveryLineThatPitch) {
     QWidget parent;
