@@ -121,9 +121,7 @@ void TMemo::SetLineHeight(int pixels) {
     fixed->setDocumentLayout(new TFixedLineLayout(fixed, pixels));
     fixed->setDocumentMargin(document()->documentMargin());
     fixed->setDefaultFont(font());
-    QTextDocument* old = document();
-    setDocument(fixed);
-    if (old->parent() == this) delete old;
+    setDocument(fixed);  // the edit deletes the document it made itself
     SetText(text);
     document()->clearUndoRedoStacks();
 }
