@@ -43,6 +43,7 @@ TEST_PACKAGES=(
     xvfb xauth
     "${PACKAGE_PACKAGES[@]}" groff-base
     desktop-file-utils appstream lintian devscripts
+    time xxd
 )
 
 say() { printf 'keymint: %s\n' "$*" >&2; }
@@ -115,6 +116,9 @@ cmd_bench() {
     configure_and_build "$BENCH_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
         -DKEYMINT_BUILD_BENCH=ON -DKEYMINT_BUILD_TESTS=OFF
     QT_QPA_PLATFORM=offscreen "$BENCH_BUILD_DIR/bench/keymint_bench" "$@"
+    # Whole processes next to the system's tools: des-file against openssl
+    # enc, the streaming conversions with their peak memory.
+    scripts/bench-processes.sh "$BENCH_BUILD_DIR"
 }
 
 cmd_fuzz() {

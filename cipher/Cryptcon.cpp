@@ -271,21 +271,48 @@ void TCrypto::PadToBlock() {
     while (FInputLength % FBlockSize != 0) FBuffer[FInputLength++] = 0;
 }
 
+namespace {
+
+// The mode routines move and mix one block at a time. For the 8-byte block of
+// DES the size is known here, so each becomes a single 8-byte move or xor
+// instead of a copy of a size known only at run time.
+void CopyBlock(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+    if (size == 8)
+        std::memcpy(to, from, 8);
+    else
+        std::memcpy(to, from, size);
+}
+
+void XorBlock(std::uint8_t* block, const std::uint8_t* with, std::size_t size) {
+    if (size == 8) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, block, 8);
+        std::memcpy(&b, with, 8);
+        a ^= b;
+        std::memcpy(block, &a, 8);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) block[i] ^= with[i];
+    }
+}
+
+}  // namespace
+
 void TCrypto::EncryptECB() {
     PadToBlock();
     for (std::size_t o = 0; o < FInputLength; o += FBlockSize) {
-        std::memcpy(FBlock, FBuffer + o, FBlockSize);
+        CopyBlock(FBlock, FBuffer + o, FBlockSize);
         EncipherBlock();
-        std::memcpy(OutputData + o, FBlock, FBlockSize);
+        CopyBlock(OutputData + o, FBlock, FBlockSize);
     }
 }
 
 void TCrypto::DecryptECB() {
     PadToBlock();
     for (std::size_t o = 0; o < FInputLength; o += FBlockSize) {
-        std::memcpy(FBlock, FBuffer + o, FBlockSize);
+        CopyBlock(FBlock, FBuffer + o, FBlockSize);
         DecipherBlock();
-        std::memcpy(OutputData + o, FBlock, FBlockSize);
+        CopyBlock(OutputData + o, FBlock, FBlockSize);
     }
 }
 
@@ -293,11 +320,11 @@ void TCrypto::DecryptECB() {
 void TCrypto::EncryptCBC() {
     PadToBlock();
     for (std::size_t o = 0; o < FInputLength; o += FBlockSize) {
-        std::memcpy(FBlock, FBuffer + o, FBlockSize);
-        for (std::size_t i = 0; i < FBlockSize; ++i) FBlock[i] ^= FFeedback[i];
+        CopyBlock(FBlock, FBuffer + o, FBlockSize);
+        XorBlock(FBlock, FFeedback, FBlockSize);
         EncipherBlock();
-        std::memcpy(FFeedback, FBlock, FBlockSize);
-        std::memcpy(OutputData + o, FBlock, FBlockSize);
+        CopyBlock(FFeedback, FBlock, FBlockSize);
+        CopyBlock(OutputData + o, FBlock, FBlockSize);
     }
 }
 
@@ -306,11 +333,11 @@ void TCrypto::EncryptCBC() {
 void TCrypto::DecryptCBC() {
     PadToBlock();
     for (std::size_t o = 0; o < FInputLength; o += FBlockSize) {
-        std::memcpy(FBlock, FBuffer + o, FBlockSize);
+        CopyBlock(FBlock, FBuffer + o, FBlockSize);
         DecipherBlock();
-        for (std::size_t i = 0; i < FBlockSize; ++i) FBlock[i] ^= FFeedback[i];
-        std::memcpy(FFeedback, FBuffer + o, FBlockSize);
-        std::memcpy(OutputData + o, FBlock, FBlockSize);
+        XorBlock(FBlock, FFeedback, FBlockSize);
+        CopyBlock(FFeedback, FBuffer + o, FBlockSize);
+        CopyBlock(OutputData + o, FBlock, FBlockSize);
     }
 }
 
@@ -321,11 +348,11 @@ void TCrypto::EncryptCFB() {
     std::size_t remaining = FInputLength;
     while (remaining > 0) {
         const std::size_t n = std::min<std::size_t>(FBlockSize, remaining);
-        std::memcpy(FBlock, FFeedback, FBlockSize);
+        CopyBlock(FBlock, FFeedback, FBlockSize);
         EncipherBlock();
         for (std::size_t i = 0; i < n; ++i) OutputData[o + i] = FBuffer[o + i] ^ FBlock[i];
         if (n == FBlockSize)
-            std::memcpy(FFeedback, OutputData + o, FBlockSize);
+            CopyBlock(FFeedback, OutputData + o, FBlockSize);
         else
             ShiftFeedback(FFeedback, OutputData + o, static_cast<std::uint16_t>(n));
         o += n;
@@ -340,10 +367,10 @@ void TCrypto::DecryptCFB() {
     std::size_t remaining = FInputLength;
     while (remaining > 0) {
         const std::size_t n = std::min<std::size_t>(FBlockSize, remaining);
-        std::memcpy(FBlock, FFeedback, FBlockSize);
+        CopyBlock(FBlock, FFeedback, FBlockSize);
         EncipherBlock();
         if (n == FBlockSize)
-            std::memcpy(FFeedback, FBuffer + o, FBlockSize);
+            CopyBlock(FFeedback, FBuffer + o, FBlockSize);
         else
             ShiftFeedback(FFeedback, FBuffer + o, static_cast<std::uint16_t>(n));
         for (std::size_t i = 0; i < n; ++i) OutputData[o + i] = FBuffer[o + i] ^ FBlock[i];

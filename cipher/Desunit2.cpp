@@ -67,9 +67,13 @@ void TDES::UnpackBits(const std::uint8_t* bytes, int count, std::uint8_t* bits) 
     for (int i = 0; i < count; ++i) std::memcpy(bits + 8 * i, des::kByteBits[bytes[i]].data(), 8);
 }
 
-void TDES::PackBits(const std::uint8_t* bits, int count, std::uint8_t* bytes) {
-    for (int i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>((LoadBitBytes(bits + 8 * i) * kGatherEight) >> 56);
+// The eight bytes go out in one store: the chaining reads the block back as
+// a whole right away, and a wide read of narrow stores stalls.
+void TDES::PackBlock(const std::uint8_t* bits, std::uint8_t* bytes) {
+    std::uint64_t block = 0;
+    for (int i = 0; i < 8; ++i)
+        block |= ((LoadBitBytes(bits + 8 * i) * kGatherEight) >> 56) << (8 * i);
+    StoreLittle(bytes, 8, block);
 }
 
 // PC-1 never names bits 8, 16, ..., 64: the parity bits take no part.
@@ -150,6 +154,7 @@ void TDES::RotateHalf(std::uint8_t* half, int positions) {
         // The key's six bit-bytes for the box, read as one 8-byte word that
         // stays inside the 48 (the last box's word starts two bytes early).
         expanded ^= b < 7 ? LoadLittle(roundKey + 6 * b, 8) : LoadLittle(roundKey + 40, 8) >> 16;
+        // The top six bits of the product read b1 ... b6: the box's row and column.
         const auto six = static_cast<std::uint8_t>((expanded * kGatherEight) >> 58);
         std::memcpy(FSBoxOutput + 4 * b, des::kSBoxBits[b][six].data(), 4);
     }
@@ -206,7 +211,7 @@ void TDES::CryptBlock() {
         }
         StoreLittle(FOutputBits + 8 * q, 8, permuted);
     }
-    PackBits(FOutputBits, 8, FBlock);
+    PackBlock(FOutputBits, FBlock);
 }
 
 }  // namespace keymint

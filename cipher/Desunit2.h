@@ -31,7 +31,7 @@ private:
     // Every array below holds one bit (0 or 1) per byte. Bit n of a byte
     // string is the bit of value 2^(7 - (n-1) mod 8) in byte (n-1) / 8.
     static void UnpackBits(const std::uint8_t* bytes, int count, std::uint8_t* bits);
-    static void PackBits(const std::uint8_t* bits, int count, std::uint8_t* bytes);
+    static void PackBlock(const std::uint8_t* bits, std::uint8_t* bytes);
     void RoundFunction(const std::uint8_t* roundKey);
     static void RotateHalf(std::uint8_t* half, int positions);
     void MakeSubkey(int round, std::uint8_t* destination);

@@ -7,8 +7,9 @@ namespace keymint {
 namespace {
 
 const KnownOption* FindKnown(const std::vector<KnownOption>& known, const std::string& name) {
-    auto it = std::find_if(known.begin(), known.end(),
-                           [&](const KnownOption& option) { return option.name == name; });
+    auto it = std::find_if(known.begin(), known.end(), [&](const KnownOption& option) {
+        return option.name == name || (!option.shortName.empty() && option.shortName == name);
+    });
     return it == known.end() ? nullptr : &*it;
 }
 
@@ -37,12 +38,12 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<Know
             continue;
         }
         const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const KnownOption* option = FindKnown(known, name);
+        const KnownOption* option = FindKnown(known, arg.substr(0, equals));
         if (option == nullptr) {
-            problem = UnknownOptionProblem(name);
+            problem = UnknownOptionProblem(arg.substr(0, equals));
             return false;
         }
+        const std::string& name = option->name;
         if (parsed.Has(name)) {
             problem = "option " + name + " given twice";
             return false;

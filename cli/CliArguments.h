@@ -2,7 +2,8 @@
 
 // Splits the arguments of one subcommand into options and positionals.
 // Options are long ("--mode cbc" or "--mode=cbc") and may stand anywhere;
-// "--" ends the options; "-" alone is a positional (standard input).
+// a flag may also have a one-letter name ("-q"); "--" ends the options; "-"
+// alone is a positional (standard input).
 
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@ namespace keymint {
 struct KnownOption {
     std::string name;  // with its dashes: "--mode"
     bool takesValue;
+    std::string shortName = {};  // "-q" for "--quiet"; flags only. Parsed under name.
 };
 
 struct ParsedArguments {

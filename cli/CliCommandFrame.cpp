@@ -4,12 +4,29 @@
 
 namespace keymint {
 
+namespace {
+
+std::vector<KnownOption> AllOptions(const CommandShape& shape) {
+    std::vector<KnownOption> options = shape.options;
+    options.push_back({"--help", false, "-h"});
+    options.push_back({"--quiet", false, "-q"});
+    if (shape.readsText) options.push_back({"--lenient", false});
+    if (shape.printsBytes) options.push_back({"--format", true});
+    if (shape.key != KeyPlace::None) {
+        options.push_back({"--key-file", true});
+        options.push_back({"--key-env", true});
+        options.push_back({"--expect-kcv", true});
+    }
+    if (shape.key == KeyPlace::Option) options.push_back({"--key", true});
+    return options;
+}
+
+}  // namespace
+
 bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& args, CliStreams& io,
                     ParsedArguments& parsed, int& exitCode) {
-    std::vector<KnownOption> options = shape.options;
-    options.push_back({"--help", false});
     std::string problem;
-    if (!ParseArguments(args, options, parsed, problem)) {
+    if (!ParseArguments(args, AllOptions(shape), parsed, problem)) {
         exitCode = UsageError(io, shape.name, problem);
         return false;
     }
@@ -18,14 +35,35 @@ bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& a
         exitCode = kExitOk;
         return false;
     }
+    ByteFormat format = ByteFormat::Spaced;
+    if (parsed.values.count("--format") && !ParseByteFormat(parsed.values.at("--format"), format)) {
+        exitCode = UsageError(io, shape.name, "--format takes spaced, hex, base64 or raw");
+        return false;
+    }
+    // KEY is a positional only while no option gives the key.
+    const bool keyPositional =
+        shape.key == KeyPlace::Positional && !parsed.Has("--key-file") && !parsed.Has("--key-env");
     const std::size_t count = parsed.positionals.size();
-    if (count < shape.minPositionals || count > shape.maxPositionals) {
+    const std::size_t least = shape.minPositionals + (keyPositional ? 1 : 0);
+    const std::size_t most = shape.maxPositionals + (keyPositional ? 1 : 0);
+    if (count < least || count > most) {
         exitCode =
-            UsageError(io, shape.name,
-                       count < shape.minPositionals ? "missing argument" : "too many arguments");
+            UsageError(io, shape.name, count < least ? "missing argument" : "too many arguments");
         return false;
     }
     return true;
+}
+
+TextReading ReadingOf(const ParsedArguments& parsed) {
+    return parsed.flags.count("--lenient") ? TextReading::Lenient : TextReading::Strict;
+}
+
+bool IsQuiet(const ParsedArguments& parsed) { return parsed.flags.count("--quiet") != 0; }
+
+ByteFormat FormatOf(const ParsedArguments& parsed, ByteFormat fallback) {
+    auto it = parsed.values.find("--format");
+    if (it != parsed.values.end()) ParseByteFormat(it->second, fallback);
+    return fallback;
 }
 
 int UsageError(CliStreams& io, const std::string& command, const std::string& problem) {
@@ -36,6 +74,11 @@ int UsageError(CliStreams& io, const std::string& command, const std::string& pr
 int Failure(CliStreams& io, const std::string& command, const std::string& problem) {
     io.err << "keymint-cli " << command << ": " << problem << "\n";
     return kExitFailure;
+}
+
+void Warning(CliStreams& io, const ParsedArguments& parsed, const std::string& command,
+             const std::string& text) {
+    if (!IsQuiet(parsed)) io.err << "keymint-cli " << command << ": warning: " << text << "\n";
 }
 
 }  // namespace keymint

@@ -1,28 +1,49 @@
 #pragma once
 
-// The frame every subcommand shares: --help, option parsing, the count of
-// positionals, and the reporting of wrong usage.
+// The frame every subcommand shares: --help, option parsing, the options
+// that several commands have in common, the count of positionals, and the
+// reporting of wrong usage, failures and warnings.
 
 #include <string>
 #include <vector>
 
+#include "cli/ByteFormat.h"
 #include "cli/CliArguments.h"
 #include "cli/CliStreams.h"
+#include "cli/TextReading.h"
 
 namespace keymint {
 
+// Where a command takes its key (see KeyInput.h).
+enum class KeyPlace : std::uint8_t {
+    None,
+    Positional,  // KEY, the first positional, unless --key-file or --key-env gives it
+    Option,      // --key HEX, --key-file or --key-env
+};
+
 struct CommandShape {
     std::string name;
-    std::vector<KnownOption> options;  // --help is added by the frame
-    std::size_t minPositionals;
+    // The command's own options. The frame adds -h/--help and -q/--quiet to
+    // every command, and the options of the features below.
+    std::vector<KnownOption> options;
+    std::size_t minPositionals;  // not counting KEY
     std::size_t maxPositionals;
+    KeyPlace key = KeyPlace::None;  // adds --key-file, --key-env, --expect-kcv (and --key)
+    bool readsText = false;         // hex or Base64 text: adds --lenient
+    bool printsBytes = false;       // adds --format FORMAT
 };
 
 // True when the command should run with parsed. False when it must stop
 // with exitCode: kExitOk after printing its usage for --help, kExitUsage
-// after reporting wrong usage.
+// after reporting wrong usage (an unknown --format included).
 bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& args, CliStreams& io,
                     ParsedArguments& parsed, int& exitCode);
+
+// The common options of a prepared command.
+TextReading ReadingOf(const ParsedArguments& parsed);
+bool IsQuiet(const ParsedArguments& parsed);
+// The --format given, or fallback. PrepareCommand has checked the name.
+ByteFormat FormatOf(const ParsedArguments& parsed, ByteFormat fallback);
 
 // Prints "keymint-cli COMMAND: problem" and the command's usage on standard
 // error; returns kExitUsage. The problem must not quote argument values.
@@ -30,5 +51,10 @@ int UsageError(CliStreams& io, const std::string& command, const std::string& pr
 
 // Prints "keymint-cli COMMAND: problem" on standard error; returns kExitFailure.
 int Failure(CliStreams& io, const std::string& command, const std::string& problem);
+
+// Prints "keymint-cli COMMAND: warning: text" on standard error unless the
+// command runs with --quiet.
+void Warning(CliStreams& io, const ParsedArguments& parsed, const std::string& command,
+             const std::string& text);
 
 }  // namespace keymint

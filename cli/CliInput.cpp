@@ -1,17 +1,32 @@
 #include "cli/CliInput.h"
 
-#include <iterator>
-
 namespace keymint {
 
-std::string ReadAll(std::istream& in) {
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+bool ReadBounded(std::istream& in, std::size_t limit, std::string& text) {
+    text.assign(limit + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text.size() <= limit;
 }
 
-std::string TextArgument(const std::vector<std::string>& positionals, std::size_t index,
-                         std::istream& in) {
-    if (index < positionals.size() && positionals[index] != "-") return positionals[index];
-    return ReadAll(in);
+bool ReadsStandardInput(const std::vector<std::string>& positionals, std::size_t index) {
+    return index >= positionals.size() || positionals[index] == "-";
+}
+
+bool TextArgument(const std::vector<std::string>& positionals, std::size_t index, std::istream& in,
+                  std::size_t limit, std::string& text) {
+    if (!ReadsStandardInput(positionals, index)) {
+        text = positionals[index];
+        return true;
+    }
+    return ReadBounded(in, limit, text);
+}
+
+bool ReadPiece(std::istream& in, std::size_t pieceSize, std::string& piece) {
+    piece.resize(pieceSize);
+    in.read(piece.data(), static_cast<std::streamsize>(pieceSize));
+    piece.resize(static_cast<std::size_t>(in.gcount()));
+    return !piece.empty();
 }
 
 }  // namespace keymint

@@ -1,7 +1,7 @@
 #pragma once
 
-// The text argument of a subcommand: the argument itself, or, when it is
-// missing or "-", all of standard input byte for byte (line ends included).
+// Text from standard input: whole but bounded for the commands that take a
+// small text (keys, messages, cipher texts), in pieces for the conversions.
 
 #include <istream>
 #include <string>
@@ -9,10 +9,25 @@
 
 namespace keymint {
 
-std::string ReadAll(std::istream& in);
+// The most that a key, message or cipher text may take on standard input or
+// in a key file: far more than any of them needs in any spelling, and small
+// enough that a wrong input cannot fill the memory.
+constexpr std::size_t kMaxKeyText = 4096;
+constexpr std::size_t kMaxMessageText = 16384;
 
-// positionals[index] if present and not "-", else ReadAll(in).
-std::string TextArgument(const std::vector<std::string>& positionals, std::size_t index,
-                         std::istream& in);
+// Reads all of in into text, but never more than limit + 1 bytes: false
+// when in holds more than limit bytes (text is then cut).
+bool ReadBounded(std::istream& in, std::size_t limit, std::string& text);
+
+// True when the text argument at index comes from standard input: it is
+// missing or "-".
+bool ReadsStandardInput(const std::vector<std::string>& positionals, std::size_t index);
+
+// positionals[index] if present and not "-", else ReadBounded(in, limit).
+bool TextArgument(const std::vector<std::string>& positionals, std::size_t index, std::istream& in,
+                  std::size_t limit, std::string& text);
+
+// The next piece of at most pieceSize bytes; false at the end of in.
+bool ReadPiece(std::istream& in, std::size_t pieceSize, std::string& piece);
 
 }  // namespace keymint

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cipher/SecureWipe.h"
 #include "cli/CliUsage.h"
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
@@ -38,12 +39,17 @@ int RunCli(const std::vector<std::string>& args, CliStreams& io) {
         io.out << ProgramUsage();
         return kExitOk;
     }
-    if (first == "--version") {
+    if (first == "--version" || first == "-V") {
         io.out << VersionLine() << "\n";
         return kExitOk;
     }
     for (const auto& [name, run] : kCommands) {
-        if (first == name) return run(std::vector<std::string>(args.begin() + 1, args.end()), io);
+        if (first != name) continue;
+        std::vector<std::string> commandArgs(args.begin() + 1, args.end());
+        const int status = run(commandArgs, io);
+        // The arguments may hold a key.
+        for (std::string& arg : commandArgs) SecureWipe(arg);
+        return status;
     }
     // Not named back: a key typed in the wrong place must not reach a log.
     io.err << "keymint-cli: unknown command\n" << ProgramUsage();

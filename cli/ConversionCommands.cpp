@@ -1,80 +1,227 @@
 #include "cli/ConversionCommands.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "cli/Base64TextDecoder.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
-#include "codecs/UTBase64.h"
-#include "codecs/UTHHexUtilities.h"
+#include "cli/HexTextDecoder.h"
 
 namespace keymint {
 
 namespace {
 
-// Every conversion takes one optional text argument and no options.
-bool PrepareConversion(const std::string& name, const std::vector<std::string>& args,
-                       CliStreams& io, std::string& text, int& exitCode) {
-    ParsedArguments parsed;
-    if (!PrepareCommand({name, {}, 0, 1}, args, io, parsed, exitCode)) return false;
-    text = TextArgument(parsed.positionals, 0, io.in);
+enum class InputKind : std::uint8_t { Bytes, Hex, Base64 };
+
+struct ConversionSpec {
+    const char* name;
+    InputKind input;
+    const char* inputLabel;  // names the text in problems
+    ByteFormat output;       // without --format
+};
+
+const ConversionSpec& SpecOf(Conversion conversion) {
+    static const ConversionSpec specs[] = {
+        {"hex-to-base64", InputKind::Hex, "hex text", ByteFormat::Base64},
+        {"base64-to-hex", InputKind::Base64, "Base64 text", ByteFormat::Spaced},
+        {"ascii-to-hex", InputKind::Bytes, "text", ByteFormat::Spaced},
+        {"hex-to-ascii", InputKind::Hex, "hex text", ByteFormat::Raw},
+    };
+    return specs[static_cast<std::size_t>(conversion)];
+}
+
+// The decoder of the input's kind, one piece at a time.
+class InputDecoder {
+public:
+    InputDecoder(InputKind kind, TextReading reading)
+        : FKind(kind), FHex(reading), FBase64(reading) {}
+
+    bool Feed(std::string_view piece, std::string& bytes, std::string& problem) {
+        switch (FKind) {
+            case InputKind::Hex:
+                return FHex.Feed(piece, bytes, problem);
+            case InputKind::Base64:
+                return FBase64.Feed(piece, bytes, problem);
+            case InputKind::Bytes:
+                break;
+        }
+        bytes.append(piece);
+        return true;
+    }
+
+    bool Finish(std::string& bytes, std::string& problem) {
+        switch (FKind) {
+            case InputKind::Hex:
+                return FHex.Finish(problem);
+            case InputKind::Base64:
+                return FBase64.Finish(bytes, problem);
+            case InputKind::Bytes:
+                break;
+        }
+        return true;
+    }
+
+private:
+    InputKind FKind;
+    HexTextDecoder FHex;
+    Base64TextDecoder FBase64;
+};
+
+using PieceFunction = std::function<bool(const std::string&)>;
+
+// Calls take for every piece of in until it returns false; false then.
+bool ForEachPiece(std::istream& in, std::size_t pieceSize, const PieceFunction& take) {
+    std::string piece;
+    while (ReadPiece(in, pieceSize, piece))
+        if (!take(piece)) return false;
     return true;
+}
+
+// An unnamed temporary file that holds a copy of standard input when it
+// cannot be read twice. Removed from its directory at once; gone with the
+// process.
+class SpoolFile {
+public:
+    SpoolFile() {
+        std::error_code error;
+        std::filesystem::path directory = std::filesystem::temp_directory_path(error);
+        if (error) directory = "/tmp";
+        std::string name = (directory / "keymint-spool-XXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) return;
+        ::close(fd);
+        FStream.open(name, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+        ::unlink(name.c_str());
+    }
+    std::fstream& Stream() { return FStream; }
+
+private:
+    std::fstream FStream;
+};
+
+// The window's Base64 reading rejects a text whose kept characters are not a
+// multiple of four (fault 3) before it decodes anything, so that text
+// decodes to nothing. The count needs the whole text first: a second read
+// of standard input when it can be rewound, else of a spooled copy.
+// Returns the stream to decode from, or nullptr when the copy failed.
+std::istream* CountLenientBase64(std::istream& in, std::size_t pieceSize,
+                                 std::optional<SpoolFile>& spool, std::uint64_t& count) {
+    count = 0;
+    const std::istream::pos_type start = in.tellg();
+    const bool rewindable = start != std::istream::pos_type(-1);
+    std::ostream* copy = nullptr;
+    if (!rewindable) {
+        spool.emplace();
+        copy = &spool->Stream();
+        if (!*copy) return nullptr;
+    }
+    ForEachPiece(in, pieceSize, [&](const std::string& piece) {
+        count += Base64TextDecoder::CountLenientCharacters(piece);
+        if (copy != nullptr) copy->write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        return true;
+    });
+    if (rewindable) {
+        in.clear();
+        in.seekg(start);
+        return in ? &in : nullptr;
+    }
+    spool->Stream().flush();
+    spool->Stream().seekg(0);
+    return spool->Stream() ? &spool->Stream() : nullptr;
 }
 
 }  // namespace
 
-std::string Base64FaultText(std::uint8_t code) {
-    switch (code) {
-        case 2:
-            return "Base64 fault 2: \"=\" where a data character is required";
-        case 3:
-            return "Base64 fault 3: the length of the Base64 text is not a multiple of four";
-        case 4:
-            return "Base64 fault 4: \"=\" before the last group of four";
-        case 5:
-            return "Base64 fault 5: the third character of the last group is \"=\" but the "
-                   "fourth is not";
-        default:
-            return "Base64 fault " + std::to_string(code);
+int RunConversion(Conversion conversion, const std::vector<std::string>& args, CliStreams& io,
+                  std::size_t pieceSize) {
+    const ConversionSpec& spec = SpecOf(conversion);
+    const CommandShape shape{spec.name, {}, 0, 1, KeyPlace::None, spec.input != InputKind::Bytes,
+                             true};
+    ParsedArguments parsed;
+    int exitCode = kExitOk;
+    if (!PrepareCommand(shape, args, io, parsed, exitCode)) return exitCode;
+    const TextReading reading = ReadingOf(parsed);
+    ByteWriter writer(io.out, FormatOf(parsed, spec.output));
+
+    std::string problem;
+    std::string bytes;    // of the piece being read
+    std::string waiting;  // of the piece before it, not yet written
+    // Strict reading writes the pieces before the one that holds the fault
+    // (a fault at the end is in the last piece). Lenient reading finds the
+    // window's Base64 faults: everything before one is written and ended,
+    // as the window shows it.
+    auto fault = [&](bool atEnd) {
+        if (reading == TextReading::Strict) {
+            if (!atEnd) writer.Write(waiting);
+            return Failure(io, spec.name, std::string(spec.inputLabel) + ": " + problem);
+        }
+        writer.Write(waiting);
+        writer.Write(bytes);
+        writer.Finish();
+        return Failure(io, spec.name, problem);
+    };
+
+    const bool fromArgument = !ReadsStandardInput(parsed.positionals, 0);
+    std::istream* input = &io.in;
+    std::optional<SpoolFile> spool;
+    if (spec.input == InputKind::Base64 && reading == TextReading::Lenient) {
+        std::uint64_t count = 0;
+        if (fromArgument) {
+            count = Base64TextDecoder::CountLenientCharacters(parsed.positionals[0]);
+        } else {
+            input = CountLenientBase64(io.in, pieceSize, spool, count);
+            if (input == nullptr)
+                return Failure(io, spec.name,
+                               "cannot keep a copy of standard input to read it twice");
+        }
+        if (count % 4 != 0) {
+            problem = Base64FaultText(3);
+            return fault(true);
+        }
     }
+
+    // The bytes of a piece wait until the next piece, or the end, has been
+    // read without a fault.
+    InputDecoder decoder(spec.input, reading);
+    auto take = [&](const std::string& piece) {
+        bytes.clear();
+        if (!decoder.Feed(piece, bytes, problem)) return false;
+        writer.Write(waiting);
+        waiting.swap(bytes);
+        return true;
+    };
+    const bool read =
+        fromArgument ? take(parsed.positionals[0]) : ForEachPiece(*input, pieceSize, take);
+    if (!read) return fault(false);
+    if (!fromArgument && input->bad()) return Failure(io, spec.name, "cannot read standard input");
+    bytes.clear();
+    if (!decoder.Finish(bytes, problem)) return fault(true);
+    writer.Write(waiting);
+    writer.Write(bytes);
+    writer.Finish();
+    return kExitOk;
 }
 
 int RunHexToBase64(const std::vector<std::string>& args, CliStreams& io) {
-    std::string text;
-    int exitCode = kExitOk;
-    if (!PrepareConversion("hex-to-base64", args, io, text, exitCode)) return exitCode;
-    TUTBase64 base64;
-    std::string encoded;
-    base64.Encode(HexToBytes(text), encoded);  // always 0
-    io.out << encoded << "\n";
-    return kExitOk;
+    return RunConversion(Conversion::HexToBase64, args, io, kConversionPiece);
 }
 
 int RunBase64ToHex(const std::vector<std::string>& args, CliStreams& io) {
-    std::string text;
-    int exitCode = kExitOk;
-    if (!PrepareConversion("base64-to-hex", args, io, text, exitCode)) return exitCode;
-    TUTBase64 base64;
-    std::string bytes;
-    const std::uint8_t code = base64.Decode(text, bytes);
-    // The bytes decoded before a fault are printed all the same, as the
-    // window shows them.
-    io.out << BytesToHex(bytes) << "\n";
-    if (code != 0) return Failure(io, "base64-to-hex", Base64FaultText(code));
-    return kExitOk;
+    return RunConversion(Conversion::Base64ToHex, args, io, kConversionPiece);
 }
 
 int RunAsciiToHex(const std::vector<std::string>& args, CliStreams& io) {
-    std::string text;
-    int exitCode = kExitOk;
-    if (!PrepareConversion("ascii-to-hex", args, io, text, exitCode)) return exitCode;
-    io.out << BytesToHex(text) << "\n";
-    return kExitOk;
+    return RunConversion(Conversion::AsciiToHex, args, io, kConversionPiece);
 }
 
 int RunHexToAscii(const std::vector<std::string>& args, CliStreams& io) {
-    std::string text;
-    int exitCode = kExitOk;
-    if (!PrepareConversion("hex-to-ascii", args, io, text, exitCode)) return exitCode;
-    io.out << HexToBytes(text);
-    return kExitOk;
+    return RunConversion(Conversion::HexToAscii, args, io, kConversionPiece);
 }
 
 }  // namespace keymint

@@ -11,7 +11,9 @@
 #include <system_error>
 
 #include "cipher/Desunit2.h"
+#include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
+#include "cli/KeyInput.h"
 #include "cli/OutputTarget.h"
 #include "codecs/UTHHexUtilities.h"
 
@@ -34,6 +36,8 @@ struct DesFileRequest {
     std::string input;   // "-": standard input
     std::string output;  // "-": standard output
     std::uint64_t maxBytes = UINT64_MAX;
+    bool quiet = false;
+    ~DesFileRequest() { SecureWipe(key); }
 };
 
 bool ParseMode(const std::string& name, TCipherMode& mode) {
@@ -98,14 +102,43 @@ std::string Shown(const std::string& path, const char* standardName) {
     return path == "-" ? standardName : path;
 }
 
+const CommandShape kShape{kCommand,
+                          {{"--mode", true}, {"--iv", true}, {"--max-bytes", true}},
+                          3,
+                          3,
+                          KeyPlace::Option,
+                          true,
+                          false};
+
+// "-" stands for standard input as INPUT and for standard output as
+// OUTPUT; standard input can give only one of the key and INPUT.
+bool CheckStandardStreams(const ParsedArguments& parsed, CliStreams& io, int& exitCode) {
+    if (parsed.positionals[1] == "-" && KeyReadsStandardInput(kShape, parsed)) {
+        exitCode = UsageError(io, kCommand, "standard input cannot give both the key and INPUT");
+        return false;
+    }
+    return true;
+}
+
+bool ReadIv(const ParsedArguments& parsed, CliStreams& io, std::string& iv, int& exitCode) {
+    std::string problem;
+    if (!ReadHexText(parsed.values.at("--iv"), ReadingOf(parsed), iv, problem)) {
+        exitCode = Failure(io, kCommand, "--iv: " + problem);
+        return false;
+    }
+    if (iv.size() != kDesBytes) {
+        exitCode = Failure(io, kCommand, "--iv: " + ByteCount(iv.size()) + ", an IV has 8");
+        return false;
+    }
+    return true;
+}
+
 // Reads the arguments into request; on wrong usage or an unusable key or
 // IV reports it and returns false with exitCode set.
 bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRequest& request,
                  int& exitCode) {
     ParsedArguments parsed;
-    const CommandShape shape{
-        kCommand, {{"--mode", true}, {"--key", true}, {"--iv", true}, {"--max-bytes", true}}, 3, 3};
-    if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
+    if (!PrepareCommand(kShape, args, io, parsed, exitCode)) return false;
     const std::string& direction = parsed.positionals[0];
     if (direction != "encrypt" && direction != "decrypt") {
         exitCode = UsageError(io, kCommand, "the first argument must be encrypt or decrypt");
@@ -114,10 +147,6 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
     request.encrypt = direction == "encrypt";
     if (!parsed.values.count("--mode") || !ParseMode(parsed.values.at("--mode"), request.mode)) {
         exitCode = UsageError(io, kCommand, "--mode must be ecb, cbc or cfb");
-        return false;
-    }
-    if (!parsed.values.count("--key")) {
-        exitCode = UsageError(io, kCommand, "--key is required");
         return false;
     }
     const bool hasIv = parsed.values.count("--iv") != 0;
@@ -130,20 +159,10 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
         exitCode = UsageError(io, kCommand, "decrypting in cbc or cfb mode needs --iv");
         return false;
     }
-    request.key = HexToBytes(parsed.values.at("--key"));
-    if (request.key.size() != kDesBytes) {
-        exitCode = Failure(io, kCommand,
-                           "--key must give 8 bytes, not " + std::to_string(request.key.size()));
-        return false;
-    }
-    if (hasIv) {
-        request.iv = HexToBytes(parsed.values.at("--iv"));
-        if (request.iv.size() != kDesBytes) {
-            exitCode = Failure(io, kCommand,
-                               "--iv must give 8 bytes, not " + std::to_string(request.iv.size()));
-            return false;
-        }
-    }
+    if (!CheckStandardStreams(parsed, io, exitCode)) return false;
+    if (!ReadKey(kShape, parsed, kDesKey, io, request.key, exitCode)) return false;
+    if (hasIv && !ReadIv(parsed, io, request.iv, exitCode)) return false;
+    request.quiet = IsQuiet(parsed);
     if (parsed.values.count("--max-bytes") &&
         !ParseByteCount(parsed.values.at("--max-bytes"), request.maxBytes)) {
         exitCode = UsageError(io, kCommand, "--max-bytes must be a whole number of bytes");
@@ -181,7 +200,7 @@ int RunDesFile(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!ReadRequest(args, io, request, exitCode)) return exitCode;
 
-    io.err << kLegacyDesWarning << "\n";
+    if (!request.quiet) io.err << kLegacyDesWarning << "\n";
     // One open of the input serves the checks and the run: a FIFO or a pipe
     // can be read only once.
     const std::string inputName = Shown(request.input, "standard input");

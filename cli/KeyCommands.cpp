@@ -1,54 +1,175 @@
 #include "cli/KeyCommands.h"
 
 #include <array>
+#include <nlohmann/json.hpp>
 
+#include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
+#include "cli/KeyInput.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/KeyCheckValue.h"
 #include "ep2/SECep2Security.h"
+#include "payment/KeyCheckValue.h"
 
 namespace keymint {
 
 namespace {
 
-// Variant index and label, in the order of the window's variant fields.
-constexpr std::array<const char*, 5> kVariantLabels = {"TC", "MAC Send", "MAC Receive",
-                                                       "Encryption", "PIN"};
+struct VariantName {
+    const char* label;  // as the window labels the variant's field
+    const char* use;    // as encrypt --use names it
+};
+
+// In the order of the variant indices 0 to 4.
+constexpr std::array<VariantName, 5> kVariantNames = {{{"TC", "tc"},
+                                                       {"MAC Send", "mac-send"},
+                                                       {"MAC Receive", "mac-receive"},
+                                                       {"Encryption", "encryption"},
+                                                       {"PIN", "pin"}}};
+
+const CommandShape kVariantsShape{
+    "variants", {{"--kcv", false}, {"--json", false}}, 0, 0, KeyPlace::Positional, true, true};
+const CommandShape kKcvShape{"kcv",
+                             {{"--length", true}, {"--expect", true}, {"--json", false}},
+                             0,
+                             0,
+                             KeyPlace::Positional,
+                             true,
+                             true};
+
+constexpr std::size_t kDefaultKcvLength = 3;
+
+// JSON holds text: raw bytes have no place in it.
+bool CheckJsonFormat(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
+                     int& exitCode) {
+    if (!parsed.flags.count("--json") || FormatOf(parsed, ByteFormat::Spaced) != ByteFormat::Raw)
+        return true;
+    exitCode = UsageError(io, shape.name, "--json needs a text --format: spaced, hex or base64");
+    return false;
+}
+
+void WriteFormatted(std::ostream& out, const std::string& bytes, ByteFormat format) {
+    ByteWriter writer(out, format);
+    writer.Write(bytes);
+    writer.Finish();
+}
+
+// The five variants of a 16-byte key, wiped when the object dies.
+struct Variants {
+    std::array<std::string, kVariantNames.size()> keys;
+    explicit Variants(const std::string& key) {
+        TSECep2Security security(0);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            security.KeyVariant(static_cast<std::int32_t>(i), key, keys[i]);  // 0: 16 bytes
+    }
+    ~Variants() {
+        for (std::string& variant : keys) SecureWipe(variant);
+    }
+    Variants(const Variants&) = delete;
+    Variants& operator=(const Variants&) = delete;
+};
+
+// A KCV length: one digit from 1 to 8.
+bool ParseKcvLength(const std::string& text, std::size_t& length) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '8') return false;
+    length = static_cast<std::size_t>(text[0] - '0');
+    return true;
+}
 
 }  // namespace
 
 int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
     ParsedArguments parsed;
     int exitCode = kExitOk;
-    if (!PrepareCommand({"variants", {}, 1, 1}, args, io, parsed, exitCode)) return exitCode;
+    if (!PrepareCommand(kVariantsShape, args, io, parsed, exitCode)) return exitCode;
+    if (!CheckJsonFormat(kVariantsShape, parsed, io, exitCode)) return exitCode;
+    const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
+    const bool withKcv = parsed.flags.count("--kcv") != 0;
+    if (withKcv && format == ByteFormat::Raw)
+        return UsageError(io, "variants", "--kcv needs a text --format: spaced, hex or base64");
 
-    const std::string key = HexToBytes(parsed.positionals[0]);
-    TSECep2Security security(0);
-    std::array<std::string, kVariantLabels.size()> variants;
-    for (std::size_t i = 0; i < variants.size(); ++i) {
-        const std::int32_t error =
-            security.KeyVariant(static_cast<std::int32_t>(i), key, variants[i]);
-        if (error != 0) {
-            io.err << "Error " << error << "\n";
-            return kExitFailure;
+    std::string key;
+    WipeOnExit wipeKey(key);
+    if (!ReadKey(kVariantsShape, parsed, kDoubleLengthKey, io, key, exitCode)) return exitCode;
+    const Variants variants(key);
+
+    if (parsed.flags.count("--json")) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < variants.keys.size(); ++i) {
+            nlohmann::ordered_json entry = {{"name", kVariantNames[i].label},
+                                            {"use", kVariantNames[i].use},
+                                            {"key", FormatBytes(variants.keys[i], format)}};
+            if (withKcv) {
+                std::string kcv;
+                KeyCheckValue(variants.keys[i], kcv);
+                entry["kcv"] = FormatBytes(kcv, format);
+            }
+            list.push_back(entry);
         }
+        io.out << nlohmann::ordered_json{{"variants", list}}.dump(2) << "\n";
+        return kExitOk;
     }
-    for (std::size_t i = 0; i < variants.size(); ++i)
-        io.out << kVariantLabels[i] << ": " << BytesToHex(variants[i]) << "\n";
+    if (format == ByteFormat::Raw) {
+        for (const std::string& variant : variants.keys) io.out << variant;
+        return kExitOk;
+    }
+    for (std::size_t i = 0; i < variants.keys.size(); ++i) {
+        io.out << kVariantNames[i].label << ": " << FormatBytes(variants.keys[i], format);
+        if (withKcv) {
+            std::string kcv;
+            KeyCheckValue(variants.keys[i], kcv);
+            io.out << " (KCV " << FormatBytes(kcv, format) << ")";
+        }
+        io.out << "\n";
+    }
     return kExitOk;
 }
 
 int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
     ParsedArguments parsed;
     int exitCode = kExitOk;
-    if (!PrepareCommand({"kcv", {}, 1, 1}, args, io, parsed, exitCode)) return exitCode;
+    if (!PrepareCommand(kKcvShape, args, io, parsed, exitCode)) return exitCode;
+    if (!CheckJsonFormat(kKcvShape, parsed, io, exitCode)) return exitCode;
+    const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
+    const bool lengthGiven = parsed.values.count("--length") != 0;
+    std::size_t length = kDefaultKcvLength;
+    if (lengthGiven && !ParseKcvLength(parsed.values.at("--length"), length))
+        return UsageError(io, "kcv", "--length takes a number from 1 to 8");
 
-    const std::string key = HexToBytes(parsed.positionals[0]);
+    std::string key;
+    WipeOnExit wipeKey(key);
+    if (!ReadKey(kKcvShape, parsed, kDesOrDoubleLengthKey, io, key, exitCode)) return exitCode;
+
+    const bool expectGiven = parsed.values.count("--expect") != 0;
+    std::string expected;
+    if (expectGiven) {
+        std::string problem;
+        if (!ReadHexText(parsed.values.at("--expect"), ReadingOf(parsed), expected, problem))
+            return Failure(io, "kcv", "--expect: " + problem);
+        if (expected.empty() || expected.size() > 8)
+            return Failure(
+                io, "kcv",
+                "--expect: " + ByteCount(expected.size()) + ", a key check value has 1 to 8");
+        if (lengthGiven && expected.size() != length)
+            return UsageError(io, "kcv",
+                              "--expect gives " + ByteCount(expected.size()) +
+                                  " but --length asks for " + std::to_string(length));
+        length = expected.size();
+    }
     std::string checkValue;
-    if (!KeyCheckValue(key, checkValue))
+    KeyCheckValue(key, checkValue, length);  // the key has 8 or 16 bytes, length 1 to 8
+    if (expectGiven && checkValue != expected)
         return Failure(io, "kcv",
-                       "the key must be 8 or 16 bytes long, not " + std::to_string(key.size()));
-    io.out << BytesToHex(checkValue) << "\n";
+                       "KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
+                           BytesToHex(checkValue));
+
+    if (parsed.flags.count("--json")) {
+        nlohmann::ordered_json result = {{"key_bytes", key.size()},
+                                         {"kcv", FormatBytes(checkValue, format)},
+                                         {"length", length}};
+        io.out << result.dump(2) << "\n";
+        return kExitOk;
+    }
+    WriteFormatted(io.out, checkValue, format);
     return kExitOk;
 }
 

@@ -3,9 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
-#include "codecs/UTHHexUtilities.h"
+#include "cli/KeyInput.h"
 #include "ep2/SECep2Security.h"
 
 namespace keymint {
@@ -13,6 +14,8 @@ namespace keymint {
 namespace {
 
 constexpr int kPlainKey = -1;
+constexpr std::size_t kBlockBytes = 8;
+constexpr std::size_t kLongestPaddedMessage = 248;
 
 // The "Use key" choice of the window: the plain key or one variant index.
 constexpr std::array<std::pair<const char*, int>, 6> kKeyChoices = {{
@@ -24,6 +27,22 @@ constexpr std::array<std::pair<const char*, int>, 6> kKeyChoices = {{
     {"pin", 4},
 }};
 
+const CommandShape kEncryptShape{"encrypt",
+                                 {{"--hex", false}, {"--use", true}, {"--no-padding", false}},
+                                 0,
+                                 1,
+                                 KeyPlace::Positional,
+                                 true,
+                                 true};
+const CommandShape kDecryptShape{
+    "decrypt",
+    {{"--text", false}, {"--use", true}, {"--no-padding", false}, {"--strict-padding", false}},
+    0,
+    1,
+    KeyPlace::Positional,
+    true,
+    true};
+
 bool FindKeyChoice(const std::string& name, int& index) {
     for (const auto& [choiceName, choiceIndex] : kKeyChoices) {
         if (name == choiceName) {
@@ -32,22 +51,6 @@ bool FindKeyChoice(const std::string& name, int& index) {
         }
     }
     return false;
-}
-
-// As the window does it: a variant that cannot be formed is empty, so the
-// cipher operation then reports its own key-length error (2 or 9).
-std::string SelectedKey(TSECep2Security& security, const std::string& key, int index) {
-    if (index == kPlainKey) return key;
-    std::string variant;
-    security.KeyVariant(index, key, variant);
-    return variant;
-}
-
-const std::vector<KnownOption> kCommonOptions = {{"--use", true}, {"--no-padding", false}};
-
-std::vector<KnownOption> WithCommon(std::vector<KnownOption> own) {
-    own.insert(own.end(), kCommonOptions.begin(), kCommonOptions.end());
-    return own;
 }
 
 bool ReadKeyChoice(const ParsedArguments& parsed, int& index) {
@@ -61,55 +64,153 @@ bool ReadKeyChoice(const ParsedArguments& parsed, int& index) {
 
 const char kBadKeyChoice[] = "--use takes plain, tc, mac-send, mac-receive, encryption or pin";
 
+// Everything a message command needs before it runs: the key to use (the
+// plain key or one of its variants) and the text of its second argument.
+struct MessageRequest {
+    std::string key;
+    std::string text;
+    ~MessageRequest() {
+        SecureWipe(key);
+        SecureWipe(text);
+    }
+};
+
+// Checks the usage, reads the key and the text; false with exitCode.
+bool ReadMessageRequest(const CommandShape& shape, const std::vector<std::string>& args,
+                        CliStreams& io, ParsedArguments& parsed, MessageRequest& request,
+                        int& exitCode) {
+    if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
+    int keyIndex = kPlainKey;
+    if (!ReadKeyChoice(parsed, keyIndex)) {
+        exitCode = UsageError(io, shape.name, kBadKeyChoice);
+        return false;
+    }
+    const std::string argument = shape.name == "encrypt" ? "message" : "cipher text";
+    // KEY is still the first positional until ReadKey takes it.
+    const std::size_t textIndex =
+        parsed.values.count("--key-file") || parsed.values.count("--key-env") ? 0 : 1;
+    if (KeyReadsStandardInput(shape, parsed) && ReadsStandardInput(parsed.positionals, textIndex)) {
+        exitCode = UsageError(io, shape.name,
+                              "standard input cannot give both the key and the " + argument);
+        return false;
+    }
+    std::string key;
+    WipeOnExit wipeKey(key);
+    if (!ReadKey(shape, parsed, kDoubleLengthKey, io, key, exitCode)) return false;
+    if (!TextArgument(parsed.positionals, 0, io.in, kMaxMessageText, request.text)) {
+        exitCode = Failure(io, shape.name,
+                           argument + ": more than " + std::to_string(kMaxMessageText) +
+                               " bytes on standard input, far more than a message can take");
+        return false;
+    }
+    if (keyIndex == kPlainKey) {
+        request.key = key;
+    } else {
+        TSECep2Security security(0);
+        security.KeyVariant(keyIndex, key, request.key);  // 0: the key has 16 bytes
+    }
+    return true;
+}
+
+bool WantsRaw(const ParsedArguments& parsed) {
+    return parsed.flags.count("--text") || FormatOf(parsed, ByteFormat::Spaced) == ByteFormat::Raw;
+}
+
+void WriteResult(std::ostream& out, const std::string& bytes, ByteFormat format) {
+    ByteWriter writer(out, format);
+    writer.Write(bytes);
+    writer.Finish();
+}
+
+// What is wrong with the "$80" padding of decrypted bytes, or "" when it is
+// sound: a last 80 followed by zero bytes only.
+std::string PaddingProblem(const std::string& plain) {
+    const std::size_t marker = plain.rfind('\x80');
+    if (marker == std::string::npos)
+        return "no 80 byte in the " + ByteCount(plain.size()) +
+               " decrypted, so the message is empty";
+    const std::size_t after = plain.size() - marker - 1;
+    if (plain.find_first_not_of('\0', marker + 1) == std::string::npos) return "";
+    return ByteCount(after) + " after the last 80 (byte " + std::to_string(marker + 1) + " of " +
+           std::to_string(plain.size()) + ") are not all 00";
+}
+
+const char kPaddingHint[] =
+    "; this usually means a wrong key or variant, or that the sender did not pad";
+
 }  // namespace
 
 int RunEncrypt(const std::vector<std::string>& args, CliStreams& io) {
     ParsedArguments parsed;
+    MessageRequest request;
     int exitCode = kExitOk;
-    if (!PrepareCommand({"encrypt", WithCommon({{"--hex", false}}), 1, 2}, args, io, parsed,
-                        exitCode))
-        return exitCode;
-    int keyIndex = kPlainKey;
-    if (!ReadKeyChoice(parsed, keyIndex)) return UsageError(io, "encrypt", kBadKeyChoice);
+    if (!ReadMessageRequest(kEncryptShape, args, io, parsed, request, exitCode)) return exitCode;
 
-    const std::string text = TextArgument(parsed.positionals, 1, io.in);
-    const std::string message = parsed.flags.count("--hex") ? HexToBytes(text) : text;
+    std::string message = request.text;
+    WipeOnExit wipeMessage(message);
+    std::string problem;
+    if (parsed.flags.count("--hex") &&
+        !ReadHexText(request.text, ReadingOf(parsed), message, problem))
+        return Failure(io, "encrypt", "message: " + problem);
+
     TSECep2Security security(0);
-    const std::string key = SelectedKey(security, HexToBytes(parsed.positionals[0]), keyIndex);
     std::string cipherText;
-    const std::int32_t error =
-        security.Encrypt3DES(message, key, !parsed.flags.count("--no-padding"), cipherText);
-    if (error != 0) {
-        io.err << "Error " << error << "\n";
-        return kExitFailure;
-    }
-    io.out << BytesToHex(cipherText) << "\n";
+    const bool padding = !parsed.flags.count("--no-padding");
+    const std::int32_t error = security.Encrypt3DES(message, request.key, padding, cipherText);
+    if (error == 7)
+        return Failure(io, "encrypt",
+                       "message: " + ByteCount(message.size()) + ", longer than the " +
+                           std::to_string(kLongestPaddedMessage) +
+                           " bytes a padded message may take (Error 7)");
+    if (error != 0) return Failure(io, "encrypt", "Error " + std::to_string(error));
+    WriteResult(io.out, cipherText, FormatOf(parsed, ByteFormat::Spaced));
     return kExitOk;
 }
 
 int RunDecrypt(const std::vector<std::string>& args, CliStreams& io) {
     ParsedArguments parsed;
+    MessageRequest request;
     int exitCode = kExitOk;
-    if (!PrepareCommand({"decrypt", WithCommon({{"--text", false}}), 1, 2}, args, io, parsed,
-                        exitCode))
-        return exitCode;
-    int keyIndex = kPlainKey;
-    if (!ReadKeyChoice(parsed, keyIndex)) return UsageError(io, "decrypt", kBadKeyChoice);
+    if (!ReadMessageRequest(kDecryptShape, args, io, parsed, request, exitCode)) return exitCode;
+    if (parsed.flags.count("--text") && parsed.values.count("--format"))
+        return UsageError(io, "decrypt", "--text is --format raw; give one of them");
+    const bool padding = !parsed.flags.count("--no-padding");
+    if (!padding && parsed.flags.count("--strict-padding"))
+        return UsageError(io, "decrypt",
+                          "--strict-padding checks the padding that --no-padding keeps");
 
-    const std::string cipherText = HexToBytes(TextArgument(parsed.positionals, 1, io.in));
+    std::string cipherText;
+    std::string problem;
+    if (!ReadHexText(request.text, ReadingOf(parsed), cipherText, problem))
+        return Failure(io, "decrypt", "cipher text: " + problem);
+    if (cipherText.size() % kBlockBytes != 0)
+        return Failure(io, "decrypt",
+                       "cipher text: " + ByteCount(cipherText.size()) +
+                           ", not a whole number of 8-byte blocks (Error 10)");
+
+    // Decrypted once without and once with the padding removed, so that the
+    // message is exactly what the window shows and the padding can be judged.
     TSECep2Security security(0);
-    const std::string key = SelectedKey(security, HexToBytes(parsed.positionals[0]), keyIndex);
+    std::string plain;
+    WipeOnExit wipePlain(plain);
     std::string message;
-    const std::int32_t error =
-        security.Decrypt3DES(cipherText, key, !parsed.flags.count("--no-padding"), message);
-    if (error != 0) {
-        io.err << "Error " << error << "\n";
-        return kExitFailure;
+    WipeOnExit wipeMessage(message);
+    std::int32_t error = security.Decrypt3DES(cipherText, request.key, false, plain);
+    if (error == 0 && padding) error = security.Decrypt3DES(cipherText, request.key, true, message);
+    if (error != 0) return Failure(io, "decrypt", "Error " + std::to_string(error));
+    if (padding) {
+        const std::string paddingProblem = PaddingProblem(plain);
+        if (!paddingProblem.empty() && parsed.flags.count("--strict-padding")) {
+            io.err << "keymint-cli decrypt: padding: " << paddingProblem << kPaddingHint << "\n";
+            return kExitPadding;
+        }
+        if (!paddingProblem.empty())
+            Warning(io, parsed, "decrypt", "padding: " + paddingProblem + kPaddingHint);
+    } else {
+        message = plain;
     }
-    if (parsed.flags.count("--text"))
-        io.out << message;
-    else
-        io.out << BytesToHex(message) << "\n";
+    WriteResult(io.out, message,
+                WantsRaw(parsed) ? ByteFormat::Raw : FormatOf(parsed, ByteFormat::Spaced));
     return kExitOk;
 }
 

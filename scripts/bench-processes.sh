@@ -46,7 +46,7 @@ measure() {
         /usr/bin/time -f '%U %S %M' -o "$WORK/time" "$@" <"$in" >"$out" 2>"$WORK/stderr" ||
             { say "$name failed: $(tail -n 3 "$WORK/stderr")"; exit 1; }
         read -r user system kib < <(tail -n 1 "$WORK/time")
-        cpu+=("$(echo "$user + $system" | bc -l)")
+        cpu+=("$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')")
         [ "$kib" -gt "$peak" ] && peak=$kib
     done
     local median
@@ -83,12 +83,14 @@ RESULTS=$WORK/results
     measure base64/base64-to-hex "$WORK/text.b64" /dev/null base64 -d
 } >"$RESULTS"
 
-# One line per work: both sides' CPU time and peak memory, and the CPU ratio.
+# One line per work: both sides' CPU time and peak memory, and the CPU ratio
+# where both sides do the same work (openssl enc); xxd and base64 are only a
+# yardstick for memory.
 printf '\n%-28s %10s %9s   %-8s %10s %9s %7s\n' work "keymint s" "peak MiB" other "other s" "peak MiB" ratio
 awk '
     { split($1, side, "/"); work = side[2]; cpu[side[1], work] = $2; mib[side[1], work] = $3 / 1024
       if (side[1] != "keymint") other[work] = side[1]; if (!(work in seen)) { seen[work] = 1; order[++n] = work } }
-    END { for (i = 1; i <= n; i++) { w = order[i]; o = other[w]; r = cpu[o, w] > 0 ? sprintf("%.2f", cpu["keymint", w] / cpu[o, w]) : "-"
+    END { for (i = 1; i <= n; i++) { w = order[i]; o = other[w]; r = o == "openssl" ? sprintf("%.2f", cpu["keymint", w] / cpu[o, w]) : "-"
           printf "%-28s %10.2f %9.1f   %-8s %10.2f %9.1f %7s\n", w, cpu["keymint", w], mib["keymint", w], o, cpu[o, w], mib[o, w], r } }
 ' "$RESULTS"
 echo "(CPU seconds: median of $RUNS runs; peak MiB: largest resident set; des-file on ${FILE_MIB} MiB, conversions on ${TEXT_MIB} MiB of input)"

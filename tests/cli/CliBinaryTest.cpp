@@ -4,13 +4,15 @@
 // the zero-filled input) for files.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "codecs/UTHHexUtilities.h"
 #include "tests/cli/ProcessRun.h"
-#include "tests/support/TempDirectory.h"
 #include "tests/support/RandomBytes.h"
+#include "tests/support/TempDirectory.h"
 
 #ifndef KEYMINT_CLI_PATH
 #error "KEYMINT_CLI_PATH is set by tests/cli/CMakeLists.txt"
@@ -92,7 +94,7 @@ TEST(CliBinary, TripleDesMessagesMatchOpenSsl) {
 }
 
 class CliBinaryFiles : public ::testing::Test {
-  protected:
+protected:
     testing::TempDirectory dir;
     const std::string plain = dir / "plain.bin";
     const std::string cipher = dir / "cipher.bin";
@@ -182,9 +184,14 @@ TEST_F(CliBinaryFiles, ExitStatuses) {
          "",
          2},
         {{"variants", "0011"}, "", 1},
+        {{"hex-to-base64", "zz"}, "", 1},
+        {{"base64-to-hex", "QUJD!!"}, "", 1},
+        {{"decrypt", "--strict-padding", "0123456789ABCDEFFEDCBA9876543210", "41D2FFBA3CDC15FE"},
+         "",
+         3},
         {{"encrypt", "0011"}, "abc", 1},
         {{"decrypt", "0123456789ABCDEFFEDCBA9876543210"}, "0011223344", 1},
-        {{"base64-to-hex"}, "YQ=j", 1},
+        {{"base64-to-hex", "--lenient"}, "YQ=j", 1},
         {{"kcv", "0011"}, "", 1},
         {{"des-file", "encrypt", "--mode", "ecb", "--key", "0011223344556677", dir / "none",
           cipher},
@@ -213,10 +220,70 @@ TEST(CliBinary, StandardStreamsCarryEveryByteUnchanged) {
     ASSERT_EQ(raw.status, 0);
     EXPECT_TRUE(raw.out == all);
 
-    const ProcessResult fault = Cli({"base64-to-hex"}, "YWI=YWJj\n");
+    const ProcessResult fault = Cli({"base64-to-hex", "--lenient"}, "YWI=YWJj\n");
     EXPECT_EQ(fault.status, 1);
     EXPECT_EQ(fault.out, "61 62\n");
     EXPECT_NE(fault.err.find("Base64 fault 4"), std::string::npos) << fault.err;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The largest resident set of keymint-cli over the run, as /usr/bin/time
+// measures it (a child's own figure from wait4 would include the memory of
+// this test process, which spawned it).
+ProcessResult CliMeasured(std::vector<std::string> args, const std::string& input,
+                          const std::string& timeFile, long& peakKiB) {
+    args.insert(args.begin(), {KEYMINT_TIME_PATH, "-f", "%M", "-o", timeFile, KEYMINT_CLI_PATH});
+    const ProcessResult r = RunProcess(args, input);
+    peakKiB = std::stol(ReadFile(timeFile));
+    return r;
+}
+
+// Inputs larger than the memory limit: the conversions read them in pieces,
+// so the process stays small.
+TEST_F(CliBinaryFiles, ConversionsOfLargeInputsStayUnderSixteenMebibytes) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's own memory hides the program's";
+    if (std::string(KEYMINT_TIME_PATH).empty()) GTEST_SKIP() << "no /usr/bin/time";
+    constexpr long kLimitKiB = 16 * 1024;
+    std::mt19937 rng(testing::RngStart());
+    const std::string bytes = testing::RandomBytes(rng, 24 << 20);
+    long peakKiB = 0;
+    const ProcessResult hex =
+        CliMeasured({"ascii-to-hex", "--format", "hex"}, bytes, expected, peakKiB);
+    ASSERT_EQ(hex.status, 0) << hex.err;
+    EXPECT_LT(peakKiB, kLimitKiB);
+    const ProcessResult base64 = CliMeasured({"hex-to-base64"}, hex.out, expected, peakKiB);
+    ASSERT_EQ(base64.status, 0) << base64.err;
+    EXPECT_LT(peakKiB, kLimitKiB);
+    // From a pipe, lenient Base64 keeps its copy in a file, not in memory.
+    const ProcessResult back = CliMeasured({"base64-to-hex", "--lenient", "--format", "raw"},
+                                           base64.out, expected, peakKiB);
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_LT(peakKiB, kLimitKiB);
+    EXPECT_TRUE(back.out == bytes);
+}
+
+// Lenient Base64 must know the length of its text before it writes: a
+// file on standard input is read twice, a pipe through a copy.
+TEST_F(CliBinaryFiles, LenientBase64ReadsAFileOrAPipeAlike) {
+    for (const std::string text : {"YWJjYWI=YWJj", "YWJjYWJjY", "YW Jj\nYQ==", "*YWJj*"}) {
+        SCOPED_TRACE(text);
+        const ProcessResult piped = Cli({"base64-to-hex", "--lenient"}, text);
+        WriteFile(plain, text);
+        const std::string command = std::string(KEYMINT_CLI_PATH) + " base64-to-hex --lenient < " +
+                                    plain + " > " + cipher + " 2> " + back;
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), piped.status);
+        EXPECT_EQ(ReadFile(cipher), piped.out);
+        EXPECT_EQ(ReadFile(back), piped.err);
+    }
 }
 
 }  // namespace

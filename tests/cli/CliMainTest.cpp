@@ -16,9 +16,11 @@ const char* const kCommands[] = {"variants",     "kcv",           "encrypt",
                                  "ascii-to-hex", "hex-to-ascii",  "des-file"};
 
 TEST(CliMain, HelpAndVersionGoToStandardOutput) {
-    const auto version = RunInProcess({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "keymint-cli 1.3.0\n");
+    for (const char* option : {"--version", "-V"}) {
+        const auto version = RunInProcess({option});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "keymint-cli 1.3.0\n");
+    }
 
     const auto help = RunInProcess({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -30,6 +32,13 @@ TEST(CliMain, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(commandHelp.out.rfind(std::string("Usage: keymint-cli ") + command, 0), 0u)
             << commandHelp.out;
         EXPECT_EQ(commandHelp.err, "");
+        EXPECT_EQ(RunInProcess({command, "-h"}).out, commandHelp.out);
+    }
+    // What the manual page is made from: the key options and every exit status.
+    for (const char* part :
+         {"--key-file FILE", "--key-env NAME", "--expect-kcv HEX", "--lenient", "--format FORMAT",
+          "-q, --quiet", "process list", "Exit status:", "  0  ", "  1  ", "  2  ", "  3  "}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
 }
 
@@ -64,6 +73,10 @@ TEST(CliMain, KeysAreNeverEchoedOnStandardError) {
         {"kcv", "-" + key},                // a key mistaken for an option
         {"kcv", key.substr(0, 30)},        // a key of the wrong length
         {"des-file", "encrypt", "--mode", "ecb", "--key", key, "in", "out"},
+        {"encrypt", key + "0", "abc"},                      // a lone digit
+        {"encrypt", key + "0G", "abc"},                     // a character that is no hex digit
+        {"encrypt", "--expect-kcv", "000000", key, "abc"},  // a KCV mismatch
+        {"decrypt", "--use", key, key, "00"},               // a key in place of a choice
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));

@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "cli/DesFileCommand.h"
 #include "codecs/UTHHexUtilities.h"
 #include "tests/cli/RunInProcess.h"
-#include "tests/support/TempDirectory.h"
 #include "tests/support/RandomBytes.h"
+#include "tests/support/TempDirectory.h"
 
 namespace keymint {
 namespace {
@@ -23,7 +24,7 @@ const std::string kKey = "0123456789ABCDEF";
 const std::string kIv = "1122334455667788";
 
 class DesFileCommand : public ::testing::Test {
-  protected:
+protected:
     testing::TempDirectory dir;
     const std::string input = dir / "plain.bin";
     const std::string output = dir / "cipher.bin";
@@ -153,13 +154,27 @@ TEST_F(DesFileCommand, ArgumentProblemsWriteNothing) {
         {DesFileArgs("decrypt", "cfb", input, output, ""), 2, "needs --iv"},
         {DesFileArgs("encrypt", "ofb", input, output, ""), 2, "--mode must be ecb, cbc or cfb"},
         {DesFileArgs("scramble", "ecb", input, output, ""), 2, "encrypt or decrypt"},
-        {{"des-file", "encrypt", "--mode", "ecb", input, output}, 2, "--key is required"},
+        {{"des-file", "encrypt", "--mode", "ecb", input, output},
+         2,
+         "the key is missing: give --key, --key-file or --key-env"},
         {{"des-file", "encrypt", "--key", kKey, input, output}, 2, "--mode must be"},
         {{"des-file", "encrypt", "--mode", "ecb", "--key", "00112233445566", input, output},
          1,
-         "--key must give 8 bytes, not 7"},
+         "keymint-cli des-file: key: 7 bytes, a DES key has 8\n"},
+        {{"des-file", "encrypt", "--mode", "ecb", "--key", "0011223344556677 8", input, output},
+         1,
+         "keymint-cli des-file: key: the hex digit at character 18 has no partner"},
         {DesFileArgs("encrypt", "cbc", input, output, "112233445566778899"), 1,
-         "--iv must give 8 bytes, not 9"},
+         "keymint-cli des-file: --iv: 9 bytes, an IV has 8\n"},
+        {DesFileArgs("encrypt", "cbc", input, output, "11223344556677 8"), 1,
+         "keymint-cli des-file: --iv: the hex digit at character 16 has no partner"},
+        {{"des-file", "encrypt", "--mode", "ecb", "--key", kKey, "--expect-kcv", "D5D450", input,
+          output},
+         1,
+         "keymint-cli des-file: key: KCV mismatch: expected D5 D4 50, computed D5 D4 4F\n"},
+        {{"des-file", "encrypt", "--mode", "ecb", "--key-file", "-", "-", output},
+         2,
+         "standard input cannot give both the key and INPUT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -169,6 +184,28 @@ TEST_F(DesFileCommand, ArgumentProblemsWriteNothing) {
         EXPECT_FALSE(std::filesystem::exists(output));
     }
     EXPECT_EQ(testing::EntryCount(dir.Path()), 1u);
+}
+
+TEST_F(DesFileCommand, KeyOptionsLenientReadingAndQuiet) {
+    WriteFile(input, std::string(8, '\0'));
+    const std::string keyFile = dir / "key.hex";
+    WriteFile(keyFile, "01:23:45:67:89:ab:cd:ef\n");
+    const std::vector<std::vector<std::string>> runs = {
+        {"des-file", "encrypt", "--mode", "ecb", "--key-file", keyFile, input, output},
+        {"des-file", "encrypt", "--mode", "ecb", "--key", "x01 23 45 67 89 AB CD EF F", "--lenient",
+         input, output},
+        {"des-file", "encrypt", "--mode", "ecb", "--key", kKey, "--expect-kcv", "D5D44F", "-q",
+         input, output},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::filesystem::remove(output);
+        const auto r = RunInProcess(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(BytesToHex(ReadFile(output)), "D5 D4 4F F7 20 68 3D 0D");
+        const bool quiet = std::find(args.begin(), args.end(), "-q") != args.end();
+        EXPECT_EQ(r.err, quiet ? "" : std::string(kLegacyDesWarning) + "\n");
+    }
 }
 
 TEST_F(DesFileCommand, ReplacesAnExistingOutputOnSuccess) {

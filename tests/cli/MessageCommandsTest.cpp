@@ -30,7 +30,11 @@ void RunCases(const std::vector<Case>& cases) {
         const auto r = RunInProcess(c.args, c.input);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
+        if (c.status == 2) {
+            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;  // the usage follows
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
     }
 }
 
@@ -55,11 +59,21 @@ TEST(MessageCommands, EncryptTable) {
         {"variant tc", {"encrypt", "--use", "tc", kKey, "abc"}, "", 0, "39 71 33 89 80 73 68 D3\n", ""},
         {"variant pin", {"encrypt", "--use=pin", kKey, "abc"}, "", 0, "38 CF 8F 93 94 6F 0B 3E\n", ""},
         {"explicit plain key", {"encrypt", "--use", "plain", kKey, "abc"}, "", 0, kAbcCipher + "\n", ""},
-        {"short key", {"encrypt", kShortKey, "abc"}, "", 1, "", "Error 2\n"},
+        {"short key", {"encrypt", kShortKey, "abc"}, "", 1, "",
+         "keymint-cli encrypt: key: 15 bytes, a double-length key has 16\n"},
         {"short key with a variant", {"encrypt", "--use", "mac-send", kShortKey, "abc"}, "", 1, "",
-         "Error 2\n"},
-        {"248 bytes with padding", {"encrypt", kKey, std::string(248, 'x')}, "", 1, "", "Error 7\n"},
-        {"key error comes first", {"encrypt", kShortKey, std::string(1000, 'x')}, "", 1, "", "Error 2\n"},
+         "keymint-cli encrypt: key: 15 bytes, a double-length key has 16\n"},
+        {"248 bytes with padding", {"encrypt", kKey, std::string(248, 'x')}, "", 1, "",
+         "keymint-cli encrypt: message: 248 bytes, longer than the 248 bytes a padded message may take (Error 7)\n"},
+        {"key error comes first", {"encrypt", kShortKey, std::string(1000, 'x')}, "", 1, "",
+         "keymint-cli encrypt: key: 15 bytes, a double-length key has 16\n"},
+        {"hex message strictly", {"encrypt", "--hex", kKey, "41 4G"}, "", 1, "",
+         "keymint-cli encrypt: message: character 5 ('G') is not a hex digit\n"},
+        {"hex message leniently", {"encrypt", "--hex", "--lenient", kKey, "x61-62 63 6"}, "", 0,
+         kAbcCipher + "\n", ""},
+        {"formats", {"encrypt", "--format", "base64", kKey, "abc"}, "", 0, "iA8NBPAuxNg=\n", ""},
+        {"standard input is bounded", {"encrypt", kKey}, std::string(16385, 'x'), 1, "",
+         "keymint-cli encrypt: message: more than 16384 bytes on standard input, far more than a message can take\n"},
     });
     // clang-format on
 }
@@ -74,14 +88,50 @@ TEST(MessageCommands, DecryptTable) {
          "61 62 63 80 00 00 00 00\n", ""},
         {"variant tc", {"decrypt", "--use", "tc", kKey, "39 71 33 89 80 73 68 D3"}, "", 0,
          "61 62 63\n", ""},
-        {"empty cipher text", {"decrypt", kKey, ""}, "", 0, "\n", ""},
-        {"short key", {"decrypt", kShortKey, kAbcCipher}, "", 1, "", "Error 9\n"},
-        // As in the window: the variant of a short key is empty, and the
-        // decryption reports its own key error.
-        {"short key with a variant", {"decrypt", "--use", "encryption", kShortKey, kAbcCipher}, "", 1,
-         "", "Error 9\n"},
+        {"format hex", {"decrypt", "--format", "hex", kKey, kAbcCipher}, "", 0, "616263\n", ""},
+        {"format raw", {"decrypt", "--format", "raw", kKey, kAbcCipher}, "", 0, "abc", ""},
+        {"short key", {"decrypt", kShortKey, kAbcCipher}, "", 1, "",
+         "keymint-cli decrypt: key: 15 bytes, a double-length key has 16\n"},
         {"12 bytes of cipher text", {"decrypt", kKey, "00112233445566778899AABB"}, "", 1, "",
-         "Error 10\n"},
+         "keymint-cli decrypt: cipher text: 12 bytes, not a whole number of 8-byte blocks (Error 10)\n"},
+        {"cipher text strictly", {"decrypt", kKey, "880F0D04F02EC4D"}, "", 1, "",
+         "keymint-cli decrypt: cipher text: the hex digit at character 15 has no partner; hex digits go in pairs\n"},
+        {"cipher text leniently", {"decrypt", "--lenient", kKey, "880F0D04F02EC4D8 0"}, "", 0, "61 62 63\n", ""},
+        {"text and format", {"decrypt", "--text", "--format", "hex", kKey, kAbcCipher}, "", 2, "",
+         "keymint-cli decrypt: --text is --format raw; give one of them\n" + std::string("Usage")},
+    });
+    // clang-format on
+}
+
+// Cipher texts whose decryption under kKey is not "$80"-padded, from the
+// openssl command line (des-ede-cbc, zero IV, -nopad) over the bytes named.
+TEST(MessageCommands, PaddingThatIsNotSoundIsReportedAndExitThreeWhenStrict) {
+    const std::string noMarker = "41 D2 FF BA 3C DC 15 FE";      // "12345678"
+    const std::string nonZeroAfter = "0F 7C 65 AE D5 03 44 AC";  // 61 62 63 80 00 00 01 00
+    const std::string hint =
+        "; this usually means a wrong key or variant, or that the sender did not pad\n";
+    const std::string noMarkerProblem =
+        "padding: no 80 byte in the 8 bytes decrypted, so the message is empty" + hint;
+    const std::string nonZeroProblem =
+        "padding: 4 bytes after the last 80 (byte 4 of 8) are not all 00" + hint;
+    // clang-format off
+    RunCases({
+        {"no marker", {"decrypt", kKey, noMarker}, "", 0, "\n",
+         "keymint-cli decrypt: warning: " + noMarkerProblem},
+        {"no marker, quiet", {"decrypt", "-q", kKey, noMarker}, "", 0, "\n", ""},
+        {"no marker, strict", {"decrypt", "--strict-padding", kKey, noMarker}, "", 3, "",
+         "keymint-cli decrypt: " + noMarkerProblem},
+        {"no marker, strict and quiet", {"decrypt", "--strict-padding", "--quiet", kKey, noMarker}, "", 3, "",
+         "keymint-cli decrypt: " + noMarkerProblem},
+        {"no marker, padding kept", {"decrypt", "--no-padding", kKey, noMarker}, "", 0,
+         "31 32 33 34 35 36 37 38\n", ""},
+        {"bytes after the marker", {"decrypt", kKey, nonZeroAfter}, "", 0, "61 62 63\n",
+         "keymint-cli decrypt: warning: " + nonZeroProblem},
+        {"bytes after the marker, strict", {"decrypt", "--strict-padding", kKey, nonZeroAfter}, "", 3, "",
+         "keymint-cli decrypt: " + nonZeroProblem},
+        {"empty cipher text", {"decrypt", kKey, ""}, "", 0, "\n",
+         "keymint-cli decrypt: warning: padding: no 80 byte in the 0 bytes decrypted, so the message is empty" + hint},
+        {"sound padding, strict", {"decrypt", "--strict-padding", kKey, kAbcCipher}, "", 0, "61 62 63\n", ""},
     });
     // clang-format on
 }

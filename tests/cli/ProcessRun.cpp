@@ -93,6 +93,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     in.CloseRead();
     out.CloseWrite();
     err.CloseWrite();
+    // A blocking write of a large input would wait for the child to read
+    // it all while the child waits for its output to be read.
+    ::fcntl(in.write, F_SETFL, ::fcntl(in.write, F_GETFL) | O_NONBLOCK);
 
     // A child that stops reading early must not kill the test with SIGPIPE.
     struct sigaction ignore {

@@ -54,6 +54,8 @@ TEST(Base64Decode, ReportsTheFirstFaultAndKeepsTheBytesBeforeIt) {
     const DecodeCase cases[] = {
         {"Zm9vYmFy", 0, "foobar"}, {"Zm9vYmE=", 0, "fooba"}, {"Zg==", 0, "f"}, {"AP8=", 0, "\x00\xFF"s},
         {"YW Jj", 0, "abc"}, {"YWJj\r\n", 0, "abc"}, {"YW-Jj", 0, "abc"},
+        {"YW JjYWJj", 0, "abcabc"},  // groups do not restart after a dropped character
+        {"YWJjYW JjYQ==YWJj", 4, "abcabca"},
         {"Y_W-J\tj\xE9", 0, "abc"},  // minus, underscore and high bytes are foreign, not values
         {"YR==", 0, "a"},            // leftover low bits are ignored
         {"", 0, ""}, {" \r\n ", 0, ""},

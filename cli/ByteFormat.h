@@ -1,0 +1,45 @@
+#pragma once
+
+// How a command prints bytes (--format): "spaced" is the window's hex text
+// ("AB CD"), "hex" compact upper-case hex ("ABCD"), "base64" RFC 4648 text
+// on one line, "raw" the bytes themselves. The three text formats end their
+// output with a line end; raw adds nothing.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace keymint {
+
+enum class ByteFormat : std::uint8_t { Spaced, Hex, Base64, Raw };
+
+// False, leaving format unchanged, for a name other than spaced, hex,
+// base64 and raw.
+bool ParseByteFormat(const std::string& name, ByteFormat& format);
+
+// The bytes in the format, without a line end.
+std::string FormatBytes(const std::string& bytes, ByteFormat format);
+
+// "1 byte", "17 bytes": a length for messages.
+std::string ByteCount(std::size_t count);
+
+// Writes bytes that arrive in pieces: what it writes equals FormatBytes of
+// all pieces joined, followed by the line end of a text format once Finish
+// is called. Holds back at most two bytes (Base64 encodes groups of three).
+class ByteWriter {
+public:
+    ByteWriter(std::ostream& out, ByteFormat format);
+
+    void Write(const std::string& bytes);
+
+    // Writes what is held back and the line end of a text format. Call once.
+    void Finish();
+
+private:
+    std::ostream& FOut;
+    ByteFormat FFormat;
+    bool FWrittenAny = false;  // spaced: later pieces begin with a blank
+    std::string FHeld;         // base64: the bytes of an unfinished group
+};
+
+}  // namespace keymint

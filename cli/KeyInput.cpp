@@ -1,0 +1,191 @@
+#include "cli/KeyInput.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "cipher/SecureWipe.h"
+#include "cli/CliInput.h"
+#include "codecs/UTHHexUtilities.h"
+#include "payment/KeyCheckValue.h"
+
+namespace keymint {
+
+const KeyLengths kDoubleLengthKey{{16}, "a double-length key has 16"};
+const KeyLengths kDesKey{{8}, "a DES key has 8"};
+const KeyLengths kDesOrDoubleLengthKey{{8, 16}, "a key has 8 (DES) or 16 (double-length)"};
+
+namespace {
+
+constexpr std::size_t kMaxCheckValue = 8;
+
+// Where the key text is, and how errors name it.
+struct KeySource {
+    enum Kind { Argument, File, Environment } kind = Argument;
+    std::string name;   // the file or the variable
+    std::string label;  // "key", "key file NAME", "key variable NAME"
+};
+
+// Reads a key file into text with read(2), so that no stream buffer keeps a
+// copy of the key; at most kMaxKeyText + 1 bytes.
+bool ReadKeyFile(const std::string& path, std::string& text, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::generic_category().message(errno);
+        return false;
+    }
+    text.assign(kMaxKeyText + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::generic_category().message(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(filled);
+    if (filled > kMaxKeyText) {
+        problem = "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a key";
+        return false;
+    }
+    return true;
+}
+
+// The key text of the one place the arguments give; false with exitCode
+// when there is none, more than one, or it cannot be read.
+bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
+                 std::string& text, KeySource& source, int& exitCode) {
+    const bool fromOption = parsed.values.count("--key") != 0;
+    const bool fromFile = parsed.values.count("--key-file") != 0;
+    const bool fromEnvironment = parsed.values.count("--key-env") != 0;
+    const bool fromPositional = shape.key == KeyPlace::Positional && !fromFile && !fromEnvironment;
+    const int given = int{fromOption} + int{fromFile} + int{fromEnvironment} + int{fromPositional};
+    const std::string places = shape.key == KeyPlace::Option ? "--key, --key-file or --key-env"
+                                                             : "KEY, --key-file or --key-env";
+    if (given != 1) {
+        exitCode =
+            UsageError(io, shape.name,
+                       (given == 0 ? "the key is missing: give " : "give the key once: ") + places);
+        return false;
+    }
+    std::string problem;
+    if (fromFile) {
+        source = {KeySource::File, parsed.values.at("--key-file"), ""};
+        source.label = "key file " + source.name;
+        const bool read = source.name == "-" ? ReadBounded(io.in, kMaxKeyText, text)
+                                             : ReadKeyFile(source.name, text, problem);
+        if (!read && problem.empty())
+            problem = "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a key";
+    } else if (fromEnvironment) {
+        source = {KeySource::Environment, parsed.values.at("--key-env"), ""};
+        source.label = "key variable " + source.name;
+        const char* value = std::getenv(source.name.c_str());
+        if (value == nullptr)
+            problem = "not set";
+        else
+            text = value;
+    } else {
+        // The argument's own copy goes as soon as it has been read.
+        std::string& argument = fromOption ? parsed.values.at("--key") : parsed.positionals.front();
+        source = {KeySource::Argument, "", "key"};
+        if (argument == "-") {
+            if (!ReadBounded(io.in, kMaxKeyText, text))
+                problem = "more than " + std::to_string(kMaxKeyText) +
+                          " bytes on standard input, too long for a key";
+        } else {
+            text = argument;
+        }
+        SecureWipe(argument);
+        if (!fromOption) parsed.positionals.erase(parsed.positionals.begin());
+    }
+    if (!problem.empty()) {
+        exitCode = Failure(io, shape.name, source.label + ": " + problem);
+        return false;
+    }
+    return true;
+}
+
+// The --expect-kcv gate; true when it is not given or the key passes it.
+bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                      const std::string& key, CliStreams& io, int& exitCode) {
+    auto it = parsed.values.find("--expect-kcv");
+    if (it == parsed.values.end()) return true;
+    std::string expected;
+    std::string problem;
+    if (!ReadHexText(it->second, ReadingOf(parsed), expected, problem)) {
+        exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
+        return false;
+    }
+    if (expected.empty() || expected.size() > kMaxCheckValue) {
+        exitCode = Failure(
+            io, shape.name,
+            "--expect-kcv: " + ByteCount(expected.size()) + ", a key check value has 1 to 8");
+        return false;
+    }
+    std::string computed;
+    KeyCheckValue(key, computed, expected.size());
+    if (computed != expected) {
+        exitCode = Failure(io, shape.name,
+                           "key: KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
+                               BytesToHex(computed));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed) {
+    auto value = [&](const char* name) {
+        auto it = parsed.values.find(name);
+        return it != parsed.values.end() && it->second == "-";
+    };
+    if (parsed.values.count("--key-file")) return value("--key-file");
+    if (parsed.values.count("--key-env")) return false;
+    if (shape.key == KeyPlace::Option) return value("--key");
+    return shape.key == KeyPlace::Positional && !parsed.positionals.empty() &&
+           parsed.positionals.front() == "-";
+}
+
+bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
+             CliStreams& io, std::string& key, int& exitCode) {
+    std::string text;
+    WipeOnExit wipeText(text);
+    KeySource source;
+    if (!ReadKeyText(shape, parsed, io, text, source, exitCode)) return false;
+    std::string problem;
+    if (!ReadHexText(text, ReadingOf(parsed), key, problem)) {
+        exitCode = Failure(io, shape.name, source.label + ": " + problem);
+        return false;
+    }
+    const auto& allowed = lengths.allowed;
+    if (std::find(allowed.begin(), allowed.end(), key.size()) == allowed.end()) {
+        exitCode =
+            Failure(io, shape.name,
+                    source.label + ": " + ByteCount(key.size()) + ", " + lengths.description);
+        SecureWipe(key);
+        return false;
+    }
+    if (!CheckExpectedKcv(shape, parsed, key, io, exitCode)) {
+        SecureWipe(key);
+        return false;
+    }
+    return true;
+}
+
+std::string KeyCheckValueText(const std::string& key, std::size_t length) {
+    std::string checkValue;
+    KeyCheckValue(key, checkValue, length);
+    return BytesToHex(checkValue);
+}
+
+}  // namespace keymint

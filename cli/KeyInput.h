@@ -1,0 +1,49 @@
+#pragma once
+
+// The key of a command, from one of three places:
+//   KEY (or --key HEX)  the hex text as an argument: every user of the
+//                       machine can read it in the process list; "-" reads
+//                       it from standard input;
+//   --key-file FILE     a file that holds the hex text ("-": standard input);
+//   --key-env NAME      the environment variable NAME holds the hex text.
+// The text is read as hex, strictly unless the command runs with --lenient,
+// and must give exactly a length the command takes. With --expect-kcv HEX
+// the key is refused unless its key check value begins with those 1 to 8
+// bytes, so that a mistyped key stops before it is used.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliCommandFrame.h"
+
+namespace keymint {
+
+struct KeyLengths {
+    std::vector<std::size_t> allowed;
+    std::string description;  // completes "key: 17 bytes, ...": "a double-length key has 16"
+};
+
+extern const KeyLengths kDoubleLengthKey;       // 16 bytes
+extern const KeyLengths kDesKey;                // 8 bytes
+extern const KeyLengths kDesOrDoubleLengthKey;  // 8 or 16 bytes
+
+// True when the key of a prepared command comes from standard input, so
+// that the command can refuse to read anything else from it.
+bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed);
+
+// Reads the key of a command prepared by PrepareCommand with shape (whose
+// key place is not None). A key given as KEY is taken out of
+// parsed.positionals, so that the rest are the command's own. Every copy of
+// the key text is wiped; the caller wipes key (WipeOnExit).
+// On failure prints one line that names the place of the key and what is
+// wrong but never the key, and returns false with exitCode kExitFailure (a
+// malformed or unreadable key or expected value, a wrong length, a KCV
+// mismatch) or kExitUsage (the key given twice or not at all).
+bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
+             CliStreams& io, std::string& key, int& exitCode);
+
+// "08 D7 B4": the key check value of the first length bytes, for reports.
+// The key must be 8 or 16 bytes long.
+std::string KeyCheckValueText(const std::string& key, std::size_t length = 3);
+
+}  // namespace keymint
