@@ -8,6 +8,7 @@
 #include "cli/DesFileCommand.h"
 #include "cli/KeyCommands.h"
 #include "cli/MessageCommands.h"
+#include "cli/SelfTestCommand.h"
 
 namespace keymint {
 
@@ -15,7 +16,7 @@ namespace {
 
 using CommandFunction = int (*)(const std::vector<std::string>&, CliStreams&);
 
-constexpr std::array<std::pair<const char*, CommandFunction>, 9> kCommands = {{
+constexpr std::array<std::pair<const char*, CommandFunction>, 10> kCommands = {{
     {"variants", RunVariants},
     {"kcv", RunKcv},
     {"encrypt", RunEncrypt},
@@ -25,6 +26,7 @@ constexpr std::array<std::pair<const char*, CommandFunction>, 9> kCommands = {{
     {"ascii-to-hex", RunAsciiToHex},
     {"hex-to-ascii", RunHexToAscii},
     {"des-file", RunDesFile},
+    {"self-test", RunSelfTestCommand},
 }};
 
 }  // namespace

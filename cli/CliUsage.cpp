@@ -28,6 +28,7 @@ const char kProgramUsage[] =
     "  hex-to-ascii [HEX]        the bytes of hex text, raw\n"
     "  des-file encrypt|decrypt --mode ecb|cbc|cfb [OPTION]... INPUT OUTPUT\n"
     "                            single DES over a file, for legacy data only\n"
+    "  self-test                 DES, Triple-DES, a variant, a KCV and Base64 known answers\n"
     "\"keymint-cli COMMAND --help\" describes one command and its options.\n"
     "\n"
     "Options:\n"
