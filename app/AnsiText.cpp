@@ -25,9 +25,10 @@ constexpr char32_t kLFPicture = 0x240A;  // SYMBOL FOR LINE FEED
 constexpr char32_t kLineSeparator = 0x2028;
 constexpr char32_t kParagraphSeparator = 0x2029;
 
+// Every character of the code page and both pictures lie in the BMP, so one
+// UTF-16 unit each.
 void AppendCodePoint(QString& text, char32_t codePoint) {
-    const char32_t one[1] = {codePoint};
-    text += QString::fromUcs4(one, 1);
+    text += QChar(static_cast<char16_t>(codePoint));
 }
 
 }  // namespace
@@ -66,14 +67,32 @@ QString AnsiToDisplay(const std::string& bytes, TTextShape shape) {
     return text;
 }
 
+QString AnsiToClipboard(const std::string& bytes) {
+    const std::string shown = bytes.substr(0, bytes.find('\0'));
+    QString text;
+    text.reserve(static_cast<qsizetype>(shown.size()));
+    for (const char byte : shown)
+        AppendCodePoint(text, AnsiToUnicode(static_cast<unsigned char>(byte)));
+    return text;
+}
+
+std::string ClipboardToAnsi(const QString& text) {
+    QString unified = text;
+    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    unified.replace(QChar(u'\r'), QChar(u'\n'));
+    return DisplayToAnsi(unified);
+}
+
 std::string DisplayToAnsi(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (const char32_t codePoint : text.toUcs4()) {
-        switch (codePoint) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text[i].unicode();
+        switch (unit) {
             case 0:
                 return bytes;
-            case U'\n':
+            case u'\n':
             case kLineSeparator:
             case kParagraphSeparator:
                 bytes += "\r\n";
@@ -85,7 +104,13 @@ std::string DisplayToAnsi(const QString& text) {
                 bytes += kLF;
                 break;
             default:
-                bytes += UnicodeToAnsi(codePoint);
+                // A character beyond U+FFFF is two units and one '?'.
+                if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+                    ++i;
+                    bytes += '?';
+                } else {
+                    bytes += UnicodeToAnsi(unit);
+                }
         }
     }
     return bytes;

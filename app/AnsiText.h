@@ -28,6 +28,16 @@ char UnicodeToAnsi(char32_t codePoint);
 // The display form of the bytes up to the first zero byte.
 QString AnsiToDisplay(const std::string& bytes, TTextShape shape);
 
+// The clipboard form of the bytes up to the first zero byte: each byte as its
+// character, CR and LF as themselves, so that what is copied is exactly what
+// the control holds.
+QString AnsiToClipboard(const std::string& bytes);
+
+// The bytes of text pasted or dropped into a control. A line break of any
+// kind (CR LF, a lone CR or LF, U+2028, U+2029) becomes CR LF, as a typed one
+// does; everything else is read as DisplayToAnsi reads it.
+std::string ClipboardToAnsi(const QString& text);
+
 // The bytes of a display form. Line and paragraph breaks (including Qt's
 // U+2028 and U+2029) become CR LF, the CR and LF pictures become CR and LF,
 // characters outside the code page become '?', and the text ends at U+0000.

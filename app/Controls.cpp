@@ -1,102 +1,12 @@
 #include "app/Controls.h"
 
 #include <QPainter>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <algorithm>
-#include <limits>
 
 #include "app/AnsiText.h"
 #include "app/Application.h"
 
 namespace keymint {
-
-void Fire(const TNotifyEvent& event, TObject* sender) {
-    if (!event) return;
-    try {
-        event(sender);
-    } catch (...) {
-        TApplication::HandleException(std::current_exception());
-    }
-}
-
-// ---- TControl ----
-
-void TControl::Place(int left, int top, int width, int height) {
-    const QSize before = FWidget.size();
-    FWidget.setGeometry(left, top, width, height);
-    // A hidden widget gets its resize event only when shown; re-align its
-    // children now so that its layout is right before that as well.
-    if (FWidget.size() != before) {
-        if (auto* host = dynamic_cast<TAlignHost*>(this)) host->AlignControls();
-    }
-}
-
-void TControl::SetBounds(int left, int top, int width, int height) {
-    Place(left, top, width, height);
-    if (FAlign == TAlign::alNone) return;
-    if (auto* host = dynamic_cast<TAlignHost*>(FWidget.parentWidget())) host->AlignControls();
-}
-
-void TControl::SetAlign(TAlign align) {
-    FAlign = align;
-    if (auto* host = dynamic_cast<TAlignHost*>(FWidget.parentWidget())) host->AlignControls();
-}
-
-// ---- TAlignHost ----
-
-std::vector<TControl*> TAlignHost::ChildControls() {
-    std::vector<TControl*> controls;
-    for (QObject* child : FSelf.children()) {
-        if (auto* control = dynamic_cast<TControl*>(child)) controls.push_back(control);
-    }
-    return controls;
-}
-
-void TAlignHost::AlignControls() {
-    if (FAligning) return;  // the children's own SetBounds come back here
-    FAligning = true;
-    int left = FInset;
-    int top = FInset;
-    int right = FSelf.width() - FInset;
-    int bottom = FSelf.height() - FInset;
-    const auto children = ChildControls();
-    // Kind by kind, each kind in creation order: tops, bottoms, lefts, client.
-    for (TControl* c : children) {
-        if (c->Align() != TAlign::alTop) continue;
-        c->Place(left, top, right - left, c->Height());
-        top += c->Height();
-    }
-    for (TControl* c : children) {
-        if (c->Align() != TAlign::alBottom) continue;
-        c->Place(left, bottom - c->Height(), right - left, c->Height());
-        bottom -= c->Height();
-    }
-    for (TControl* c : children) {
-        if (c->Align() != TAlign::alLeft) continue;
-        c->Place(left, top, c->Width(), std::max(0, bottom - top));
-        left += c->Width();
-    }
-    for (TControl* c : children) {
-        if (c->Align() != TAlign::alClient) continue;
-        c->Place(left, top, std::max(0, right - left), std::max(0, bottom - top));
-    }
-    FAligning = false;
-}
-
-std::vector<QWidget*> TAlignHost::TabChain() {
-    auto children = ChildControls();
-    std::erase_if(children, [](TControl* c) { return c->TabOrder() < 0; });
-    std::stable_sort(children.begin(), children.end(),
-                     [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-    std::vector<QWidget*> chain;
-    for (TControl* c : children) {
-        const auto stops = c->TabStops();
-        chain.insert(chain.end(), stops.begin(), stops.end());
-    }
-    return chain;
-}
 
 // ---- TPanel ----
 
@@ -144,61 +54,6 @@ void TLabel::SetCaption(std::string caption) {
 }
 
 void TLabel::SetRightAligned() { setAlignment(Qt::AlignRight | Qt::AlignTop); }
-
-// ---- TEdit ----
-
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(static_cast<QWidget&>(*this)) {
-    // A field holds text of any length, as a key field or hex result needs.
-    setMaxLength(std::numeric_limits<int>::max());
-}
-
-std::string TEdit::Text() const { return DisplayToAnsi(text()); }
-
-void TEdit::SetText(std::string text) { setText(AnsiToDisplay(text, TTextShape::SingleLine)); }
-
-// ---- TMemo ----
-
-TMemo::TMemo(QWidget* parent) : QTextEdit(parent), TControl(static_cast<QWidget&>(*this)) {
-    setAcceptRichText(false);
-    setTabChangesFocus(true);  // Tab leaves the memo; it types no tab character
-}
-
-std::string TMemo::Text() const {
-    // The raw text keeps no-break spaces (byte A0) that toPlainText() would
-    // turn into blanks; its paragraph separators read as CR LF.
-    return DisplayToAnsi(document()->toRawText());
-}
-
-void TMemo::SetText(std::string text) {
-    setPlainText(AnsiToDisplay(text, TTextShape::MultiLine));
-    ApplyLineHeight();
-}
-
-void TMemo::SetLineHeight(int pixels) {
-    FLineHeight = pixels;
-    ApplyLineHeight();
-}
-
-// New lines typed later take the format of the line they split.
-void TMemo::ApplyLineHeight() {
-    if (FLineHeight <= 0) return;
-    QTextBlockFormat format;
-    format.setLineHeight(FLineHeight, QTextBlockFormat::FixedHeight);
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    cursor.mergeBlockFormat(format);
-}
-
-void TMemo::SetScrollBars(TScrollStyle style) {
-    const auto policy =
-        style == TScrollStyle::ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    setVerticalScrollBarPolicy(policy);
-    setHorizontalScrollBarPolicy(policy);
-}
-
-void TMemo::SetBorder(bool border) {
-    setFrameStyle(border ? QFrame::StyledPanel : QFrame::NoFrame);
-}
 
 // ---- TButton ----
 

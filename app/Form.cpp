@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include "app/AnsiText.h"
+#include "app/FormFrame.h"
 
 namespace keymint {
 namespace {
@@ -13,22 +14,42 @@ constexpr QSize kAssumedFrame(8, 28);
 
 }  // namespace
 
-TForm::TForm() : QWidget(nullptr), TAlignHost(static_cast<QWidget&>(*this), 0) {}
+TForm::TForm()
+    : QWidget(nullptr),
+      TAlignHost(static_cast<QWidget&>(*this), 0),
+      FFrame(new TFormFrame(*this)) {}
 
-std::string TForm::Caption() const { return DisplayToAnsi(windowTitle()); }
+// The frame owns its children; take the form out before the frame goes.
+TForm::~TForm() {
+    setParent(nullptr);
+    delete FFrame;
+}
+
+QWidget& TForm::Frame() const { return *FFrame; }
+QMenuBar* TForm::MenuBar() const { return FFrame->MenuBar(); }
+QStatusBar* TForm::StatusBar() const { return FFrame->StatusBar(); }
+
+void TForm::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible) FFrame->FitToClient();
+    FFrame->setVisible(visible);
+}
+
+std::string TForm::Caption() const { return DisplayToAnsi(FFrame->windowTitle()); }
 
 void TForm::SetCaption(std::string caption) {
-    setWindowTitle(AnsiToDisplay(caption, TTextShape::SingleLine));
+    FFrame->setWindowTitle(AnsiToDisplay(caption, TTextShape::SingleLine));
 }
 
 void TForm::SetClientSize(int width, int height) {
     resize(width, height);
     AlignControls();  // a hidden window gets its resize event only at show
+    FFrame->FitToClient();
 }
 
 QSize TForm::FrameSize() const {
     if (!FShown) return kAssumedFrame;
-    return frameGeometry().size() - geometry().size();
+    return FFrame->frameGeometry().size() - FFrame->geometry().size();
 }
 
 void TForm::DoCreate() { Fire(OnCreate, this); }
@@ -42,15 +63,16 @@ void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     AlignControls();
     Fire(OnResize, this);
+    FFrame->FitToClient();
 }
 
 void TForm::showEvent(QShowEvent* event) {
     if (!FShown) {
         FShown = true;
-        if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
+        if (const QScreen* screen = FFrame->screen()) {
+            QRect frame = FFrame->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
+            FFrame->move(frame.topLeft());
         }
     }
     QWidget::showEvent(event);

@@ -1,8 +1,10 @@
 #pragma once
 
-// The top-level window: caption, outer and client size, centring on the
-// screen at first show, and create and resize events. Its aligned children
-// are placed again on every resize, before OnResize runs.
+// A form: its client area, which holds the controls, inside a top-level
+// frame that adds a menu bar above and a status bar below (FormFrame.h);
+// caption, outer and client size, centring on the screen at first show, and
+// create and resize events. Its aligned children are placed again on every
+// resize, before OnResize runs.
 
 #include <QWidget>
 #include <string>
@@ -10,18 +12,35 @@
 
 #include "app/Controls.h"
 
+class QMenuBar;
+class QStatusBar;
+
 namespace keymint {
+
+class TFormFrame;
 
 class TForm : public QWidget, public TAlignHost {
     Q_OBJECT
-  public:
+public:
     TForm();
+    ~TForm() override;
+
+    // The top-level window and its bars.
+    QWidget& Frame() const;
+    QMenuBar* MenuBar() const;
+    QStatusBar* StatusBar() const;
+
+    // Showing or hiding the form shows or hides its frame.
+    void setVisible(bool visible) override;
 
     std::string Caption() const;
     void SetCaption(std::string caption);
 
-    // The outer size, frame included. Before the window is shown the frame
-    // is not known and is counted as 8 x 28 pixels.
+    // The outer size as the window definition counts it: the client area,
+    // the border and the title bar. The menu bar and the status bar lie
+    // outside the client area and are not counted, so that the definition's
+    // sizes and the minimum of FormCreate keep their meaning. Before the
+    // window is shown the border is not known and is counted as 8 x 28.
     int Width() const { return ClientWidth() + FrameSize().width(); }
     int Height() const { return ClientHeight() + FrameSize().height(); }
     void SetWidth(int width) { SetClientSize(width - FrameSize().width(), ClientHeight()); }
@@ -34,7 +53,7 @@ class TForm : public QWidget, public TAlignHost {
     TNotifyEvent OnCreate;
     TNotifyEvent OnResize;
 
-  protected:
+protected:
     // Runs OnCreate; the derived window calls it once all controls exist.
     void DoCreate();
     // Chains the Tab key through the controls by their tab order.
@@ -43,9 +62,10 @@ class TForm : public QWidget, public TAlignHost {
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-  private:
+private:
     QSize FrameSize() const;
 
+    TFormFrame* FFrame;
     bool FShown = false;
 };
 

@@ -1,18 +1,20 @@
 #include "app/FormMain.h"
 
-#include "KeymintVersion.h"
-
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
 #include <stdexcept>
 
+#include "KeymintVersion.h"
 #include "app/Artwork.h"
 #include "app/FormDefinition.h"
+#include "app/MainMenu.h"
+#include "app/StatusLine.h"
+#include "cipher/SecureWipe.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/KeyCheckValue.h"
 #include "ep2/SECep2Security.h"
+#include "payment/KeyCheckValue.h"
 
 namespace keymint {
 
@@ -81,6 +83,8 @@ TForm1::TForm1() {
     ApplyControlSettings();
     ApplyTabOrder();
     ConnectEvents();
+    FStatusLine = new TStatusLine(*this);
+    FMainMenu = new TMainMenu(*this, *FStatusLine);
     DoCreate();
 }
 
@@ -221,7 +225,7 @@ void TForm1::ApplyControlSettings() {
     Memo3->SetScrollBars(TMemo::TScrollStyle::ssBoth);
 
     Image2->SetPicture(MakeLogo());
-    setWindowIcon(QIcon(QPixmap::fromImage(MakeIcon())));
+    Frame().setWindowIcon(QIcon(QPixmap::fromImage(MakeIcon())));
 }
 
 void TForm1::ConnectEvents() {
@@ -266,14 +270,19 @@ void TForm1::FormResize(TObject*) {
 
 void TForm1::Button5Click(TObject*) {
     TSECep2Security security(0);
-    const std::string key = HexToBytes(Edit1->Text());
+    std::string keyText = Edit1->Text();
+    std::string key = HexToBytes(keyText);
+    std::string variant;
+    std::string variantText;
+    WipeOnExit wipe[] = {WipeOnExit(keyText), WipeOnExit(key), WipeOnExit(variant),
+                         WipeOnExit(variantText)};
     TEdit* const variantFields[] = {Edit7, Edit8, Edit9, Edit10, Edit11};
     for (std::int32_t index = 0; index < 5; ++index) {
-        std::string variant;
         // A key that is not 16 bytes long leaves the variant empty, which
         // empties the field: that is the only sign of the fault.
         security.KeyVariant(index, key, variant);
-        variantFields[index]->SetText(BytesToHex(variant));
+        variantText = BytesToHex(variant);
+        variantFields[index]->SetText(variantText);
     }
 }
 
@@ -281,11 +290,16 @@ std::string TForm1::GetSelectedKey() {
     TEdit* const keyFields[] = {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11};
     const int index = RadioGroup1->ItemIndex();
     if (index < 0 || index >= static_cast<int>(std::size(keyFields))) return {};
-    return HexToBytes(keyFields[index]->Text());
+    std::string keyText = keyFields[index]->Text();
+    WipeOnExit wipeKeyText(keyText);
+    return HexToBytes(keyText);
 }
 
 void TForm1::ShowKeyCheckValue(TEdit* field) {
-    const std::string key = HexToBytes(field->Text());
+    std::string keyText = field->Text();
+    std::string key = HexToBytes(keyText);
+    WipeOnExit wipeKeyText(keyText);
+    WipeOnExit wipeKey(key);
     std::string checkValue;
     if (key.size() == kDoubleLengthKey && KeyCheckValue(key, checkValue)) {
         field->setToolTip(QString::fromLatin1("KCV " + BytesToHex(checkValue)));
@@ -325,38 +339,47 @@ void TForm1::Button7Click(TObject*) { Memo3->SetText(""); }
 
 // ---- Cipher commands ----
 // Each writes its whole output memo once, at the end, so an exception on the
-// way leaves the old text standing.
+// way leaves the old text standing. The key bytes are wiped on every way out;
+// the operations wipe their own copies.
 
 void TForm1::Button3Click(TObject*) {
     TSECep2Security security(0);
+    std::string key = GetSelectedKey();
+    WipeOnExit wipeKey(key);
     std::string cipherText;
     const std::int32_t n =
-        security.Encrypt3DES(Memo2->Text(), GetSelectedKey(), CheckBox1->Checked(), cipherText);
+        security.Encrypt3DES(Memo2->Text(), key, CheckBox1->Checked(), cipherText);
     Memo3->SetText(n == 0 ? BytesToHex(cipherText) : ErrorText(n));
 }
 
 void TForm1::Button10Click(TObject*) {
     TSECep2Security security(0);
+    std::string key = GetSelectedKey();
+    WipeOnExit wipeKey(key);
     std::string cipherText;
-    const std::int32_t n = security.Encrypt3DES(HexToBytes(Memo2->Text()), GetSelectedKey(),
-                                                CheckBox1->Checked(), cipherText);
+    const std::int32_t n =
+        security.Encrypt3DES(HexToBytes(Memo2->Text()), key, CheckBox1->Checked(), cipherText);
     Memo3->SetText(n == 0 ? BytesToHex(cipherText) : ErrorText(n));
 }
 
 void TForm1::Button4Click(TObject*) {
     TSECep2Security security(0);
+    std::string key = GetSelectedKey();
+    WipeOnExit wipeKey(key);
     std::string message;
-    const std::int32_t n = security.Decrypt3DES(HexToBytes(Memo3->Text()), GetSelectedKey(),
-                                                CheckBox1->Checked(), message);
+    const std::int32_t n =
+        security.Decrypt3DES(HexToBytes(Memo3->Text()), key, CheckBox1->Checked(), message);
     // A zero byte in the message ends the shown text before the line break.
     Memo2->SetText(n == 0 ? message + "\r\n" + BytesToHex(message) : ErrorText(n));
 }
 
 void TForm1::Button11Click(TObject*) {
     TSECep2Security security(0);
+    std::string key = GetSelectedKey();
+    WipeOnExit wipeKey(key);
     std::string message;
-    const std::int32_t n = security.Decrypt3DES(HexToBytes(Memo3->Text()), GetSelectedKey(),
-                                                CheckBox1->Checked(), message);
+    const std::int32_t n =
+        security.Decrypt3DES(HexToBytes(Memo3->Text()), key, CheckBox1->Checked(), message);
     Memo2->SetText(n == 0 ? BytesToHex(message) : ErrorText(n));
 }
 

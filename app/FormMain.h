@@ -12,9 +12,12 @@
 
 namespace keymint {
 
+class TMainMenu;
+class TStatusLine;
+
 class TForm1 : public TForm {
     Q_OBJECT
-  public:
+public:
     TForm1();
 
     TPanel* Panel1;
@@ -80,13 +83,20 @@ class TForm1 : public TForm {
     // report a wrong one.
     std::string GetSelectedKey();
 
-  private:
+    // Around the client area: the menu bar and the status bar.
+    TMainMenu& MainMenu() const { return *FMainMenu; }
+    TStatusLine& StatusLine() const { return *FStatusLine; }
+
+private:
     void CreateControls();
     void BindControls();
     void ApplyControlSettings();
     void ConnectEvents();
     // The key check value of a field holding exactly 16 bytes, as its tooltip.
     void ShowKeyCheckValue(TEdit* field);
+
+    TStatusLine* FStatusLine = nullptr;
+    TMainMenu* FMainMenu = nullptr;
 };
 
 // The one main window of the running program.

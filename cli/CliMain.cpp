@@ -12,6 +12,7 @@
 #include "cli/MacCommand.h"
 #include "cli/MessageCommands.h"
 #include "cli/PinBlockCommand.h"
+#include "cli/SelfTestCommand.h"
 
 namespace keymint {
 
@@ -19,7 +20,7 @@ namespace {
 
 using CommandFunction = int (*)(const std::vector<std::string>&, CliStreams&);
 
-constexpr std::array<std::pair<const char*, CommandFunction>, 13> kCommands = {{
+constexpr std::array<std::pair<const char*, CommandFunction>, 14> kCommands = {{
     {"variants", RunVariants},
     {"kcv", RunKcv},
     {"encrypt", RunEncrypt},
@@ -33,6 +34,7 @@ constexpr std::array<std::pair<const char*, CommandFunction>, 13> kCommands = {{
     {"pin-block", RunPinBlock},
     {"key-parts", RunKeyParts},
     {"diagnose", RunDiagnose},
+    {"self-test", RunSelfTestCommand},
 }};
 
 }  // namespace

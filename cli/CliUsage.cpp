@@ -38,6 +38,7 @@ const char kProgramUsage[] =
     "                            XOR of key components; odd parity checked or set\n"
     "  diagnose KEY ...          which key use and padding made a peer's cipher\n"
     "                            text or MAC\n"
+    "  self-test                 DES, Triple-DES, a variant, a KCV and Base64 known answers\n"
     "\"keymint-cli COMMAND --help\" describes one command and its options.\n"
     "\n"
     "Options:\n"

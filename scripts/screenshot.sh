@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Takes a picture of the Keymint window on a virtual X display and writes it
-# to docs/keymint.png (or the file given as the first argument).
-#   scripts/screenshot.sh [OUTPUT.png]
+# Takes pictures of the Keymint window, with its menu and status bars, and of
+# its workbench window on a virtual X display, and writes them to
+# docs/keymint.png and docs/workbench.png (or the files given as arguments).
+#   scripts/screenshot.sh [WINDOW.png [WORKBENCH.png]]
 # Builds what is missing first, in $BUILD_DIR (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_DIR=${BUILD_DIR:-build}
 OUTPUT=${1:-docs/keymint.png}
+WORKBENCH=${2:-docs/workbench.png}
 
 for tool in cmake xvfb-run; do
     command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing (./keymint.sh test installs it)" >&2; exit 1; }
@@ -18,8 +20,8 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 cmake --build "$BUILD_DIR" --target keymint_screenshot
 
-mkdir -p "$(dirname "$OUTPUT")"
+mkdir -p "$(dirname "$OUTPUT")" "$(dirname "$WORKBENCH")"
 # The window on a real X server (Xvfb, 24-bit colour), drawn by Qt itself.
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$BUILD_DIR/tests/app/keymint_screenshot" "$OUTPUT"
-echo "screenshot: wrote $OUTPUT"
+    "$BUILD_DIR/tests/app/keymint_screenshot" "$OUTPUT" "$WORKBENCH"
+echo "screenshot: wrote $OUTPUT and $WORKBENCH"

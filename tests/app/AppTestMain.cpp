@@ -16,5 +16,8 @@ int main(int argc, char** argv) {
     // An error box would wait for a person; the tests read the messages instead.
     keymint::TApplication::SetErrorDisplay(
         [](const QString& message) { keymint::testing::ShownErrors().push_back(message); });
+    // Nor may any other box; the tests read what it would have said.
+    keymint::SetBoxPresenter(
+        [](QWidget*, const keymint::TBox& box) { keymint::testing::ShownBoxes().push_back(box); });
     return RUN_ALL_TESTS();
 }

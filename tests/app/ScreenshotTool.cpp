@@ -1,38 +1,63 @@
 // Test utility: opens the main window as the program does, works one example
-// through its buttons, and saves what Qt draws of it to the PNG file named by
-// its one argument.
+// through its buttons, and saves what Qt draws of it, bars included, to the
+// PNG file named by its first argument; with a second argument, also the
+// workbench window with a diagnosis of that example.
 
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/Application.h"
 #include "app/FormMain.h"
+#include "app/MainMenu.h"
+#include "app/Workbench.h"
+#include "app/WorkbenchTabs.h"
+
+namespace {
+
+bool Save(QWidget& widget, const char* path) {
+    if (widget.grab().save(QString::fromLocal8Bit(path), "PNG")) return true;
+    std::fprintf(stderr, "keymint_screenshot: cannot write %s\n", path);
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: keymint_screenshot OUTPUT.png\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: keymint_screenshot WINDOW.png [WORKBENCH.png]\n", stderr);
         return 2;
     }
-    const QString output = QString::fromLocal8Bit(argv[1]);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     keymint::TApplication application(qtArgc, qtArgv);
     application.SetTitle("Orvessa Keymint");
     keymint::TForm1 window;
     window.show();
+    window.MainMenu().RunStartUpSelfTest();
     // An example session: a test key, its variants, a message encrypted
-    // under it, and a short Base64 conversion.
+    // under the MAC Send variant, and a short Base64 conversion.
     window.Edit1->SetText("0123456789ABCDEF FEDCBA9876543210");
     window.Button5->click();
     window.Memo2->SetText("Hello, terminal 0042\r\nAmount 12.50");
+    window.RadioGroup1->SetItemIndex(2);
     window.Button3->click();
+    window.RadioGroup1->SetItemIndex(0);
     window.Edit2->SetText("4B 65 79 6D 69 6E 74");
     window.Button1->click();
+    if (argc == 3) {
+        window.MainMenu().ShowWorkbench();
+        keymint::TWorkbench& bench = *window.MainMenu().Workbench();
+        bench.Tabs->setCurrentWidget(bench.DiagnosisTab);
+        bench.DiagnosisTab->FromMainWindow();
+        bench.move(window.Frame().pos() + QPoint(80, 80));
+    }
     int result = 1;
-    // Let the window show and settle before it is drawn.
+    // Let the windows show and settle before they are drawn.
     QTimer::singleShot(500, &application, [&] {
-        result = window.grab().save(output, "PNG") ? 0 : 1;
-        if (result != 0) std::fprintf(stderr, "keymint_screenshot: cannot write %s\n", argv[1]);
+        const bool saved = Save(window.Frame(), argv[1]) &&
+                           (argc == 2 || Save(*window.MainMenu().Workbench(), argv[2]));
+        result = saved ? 0 : 1;
         application.quit();
     });
     application.exec();

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include "app/StatusLine.h"
+
 namespace keymint::testing {
 
 QStringList& ShownErrors() {
@@ -9,8 +11,14 @@ QStringList& ShownErrors() {
     return errors;
 }
 
+std::vector<TBox>& ShownBoxes() {
+    static std::vector<TBox> boxes;
+    return boxes;
+}
+
 void WindowTest::SetUp() {
     ShownErrors().clear();
+    ShownBoxes().clear();
     form = std::make_unique<TForm1>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -46,5 +54,9 @@ void WindowTest::GenerateVariants(const std::string& keyText) {
     SetText("Edit1", keyText);
     Click("Button5");
 }
+
+std::string WindowTest::StatusCommand() { return form->StatusLine().CommandText().toStdString(); }
+
+std::string WindowTest::StatusKey() { return form->StatusLine().KeyText().toStdString(); }
 
 }  // namespace keymint::testing

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/Dialogs.h"
 #include "app/FormMain.h"
 
 namespace keymint::testing {
@@ -18,8 +20,11 @@ namespace keymint::testing {
 // Messages of exceptions that reached the application's error display.
 QStringList& ShownErrors();
 
+// Modal boxes that the window asked to show, in order; none is shown.
+std::vector<TBox>& ShownBoxes();
+
 class WindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -36,6 +41,9 @@ class WindowTest : public ::testing::Test {
     void Click(const char* name);
     // Sets Edit1 to the key and fills the variant fields from it.
     void GenerateVariants(const std::string& keyText);
+    // The status bar's two parts: what the last command did, and the key.
+    std::string StatusCommand();
+    std::string StatusKey();
 
     std::unique_ptr<TForm1> form;
 };

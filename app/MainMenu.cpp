@@ -1,0 +1,168 @@
+#include "app/MainMenu.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "KeymintVersion.h"
+#include "app/Dialogs.h"
+#include "app/FormMain.h"
+#include "app/StatusLine.h"
+#include "app/Workbench.h"
+#include "codecs/UTHHexUtilities.h"
+#include "ep2/SECep2Security.h"
+
+namespace keymint {
+namespace {
+
+constexpr const char* kVariantNames[] = {"TC", "MAC Send", "MAC Receive", "Encryption", "PIN"};
+
+// A variant's mask is the variant of the all-zero key: its first two bytes.
+QString VariantMask(int index) {
+    std::string variant;
+    TSECep2Security(0).KeyVariant(index, std::string(16, '\0'), variant);
+    return QString::fromStdString(BytesToHex(variant.substr(0, 2))).remove(u' ');
+}
+
+// The edit moves apply to the field or memo that has the focus.
+template <class EditMove, class MemoMove>
+void OnFocused(QWidget& window, EditMove editMove, MemoMove memoMove) {
+    QWidget* focus = window.focusWidget();
+    if (auto* edit = dynamic_cast<TEdit*>(focus)) editMove(*edit);
+    if (auto* memo = dynamic_cast<TMemo*>(focus)) memoMove(*memo);
+}
+
+}  // namespace
+
+TMainMenu::TMainMenu(TForm1& form, TStatusLine& status)
+    : QObject(&form), FForm(form), FStatus(status) {
+    QMenu* file = AddMenu(QStringLiteral("&File"));
+    AddAction(file, "actionQuit", QStringLiteral("&Quit"), QKeySequence::Quit, &TMainMenu::Quit);
+
+    QMenu* edit = AddMenu(QStringLiteral("&Edit"));
+    AddAction(edit, "actionUndo", QStringLiteral("&Undo"), QKeySequence::Undo, &TMainMenu::Undo);
+    AddAction(edit, "actionRedo", QStringLiteral("&Redo"), QKeySequence::Redo, &TMainMenu::Redo);
+    edit->addSeparator();
+    AddAction(edit, "actionCut", QStringLiteral("Cu&t"), QKeySequence::Cut, &TMainMenu::Cut);
+    AddAction(edit, "actionCopy", QStringLiteral("&Copy"), QKeySequence::Copy, &TMainMenu::Copy);
+    AddAction(edit, "actionPaste", QStringLiteral("&Paste"), QKeySequence::Paste,
+              &TMainMenu::Paste);
+    edit->addSeparator();
+    AddAction(edit, "actionSelectAll", QStringLiteral("Select &All"), QKeySequence::SelectAll,
+              &TMainMenu::SelectAll);
+
+    QMenu* tools = AddMenu(QStringLiteral("&Tools"));
+    AddAction(tools, "actionWorkbench", QStringLiteral("&Workbench"), QKeySequence(),
+              &TMainMenu::ShowWorkbench);
+
+    QMenu* help = AddMenu(QStringLiteral("&Help"));
+    AddAction(help, "actionSelfTest", QStringLiteral("&Self-test results"), QKeySequence(),
+              &TMainMenu::ShowSelfTestResults);
+    AddAction(help, "actionAbout", QStringLiteral("&About Keymint"), QKeySequence(),
+              &TMainMenu::ShowAbout);
+}
+
+QMenu* TMainMenu::AddMenu(const QString& title) { return FForm.MenuBar()->addMenu(title); }
+
+QAction* TMainMenu::AddAction(QMenu* menu, const char* name, const QString& text,
+                              const QKeySequence& shortcut, void (TMainMenu::*slot)()) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void TMainMenu::Undo() {
+    OnFocused(
+        FForm.Frame(), [](TEdit& e) { e.Undo(); }, [](TMemo& m) { m.undo(); });
+}
+void TMainMenu::Redo() {
+    OnFocused(
+        FForm.Frame(), [](TEdit& e) { e.Redo(); }, [](TMemo& m) { m.redo(); });
+}
+void TMainMenu::Cut() {
+    OnFocused(
+        FForm.Frame(), [](TEdit& e) { e.CutToClipboard(); }, [](TMemo& m) { m.cut(); });
+}
+void TMainMenu::Copy() {
+    OnFocused(
+        FForm.Frame(), [](TEdit& e) { e.CopyToClipboard(); }, [](TMemo& m) { m.copy(); });
+}
+void TMainMenu::Paste() {
+    OnFocused(
+        FForm.Frame(), [](TEdit& e) { e.PasteFromClipboard(); }, [](TMemo& m) { m.paste(); });
+}
+void TMainMenu::SelectAll() {
+    OnFocused(
+        FForm.Frame(), [](TEdit& e) { e.selectAll(); }, [](TMemo& m) { m.selectAll(); });
+}
+
+void TMainMenu::Quit() { FForm.Frame().close(); }
+
+TMainMenu::~TMainMenu() = default;
+
+void TMainMenu::ShowWorkbench() {
+    if (!FWorkbench) {
+        FWorkbench = std::make_unique<TWorkbench>(FForm);
+        connect(&FStatus, &TStatusLine::KeyChanged, FWorkbench.get(), &TWorkbench::MainKeyChanged);
+    }
+    FWorkbench->show();
+    FWorkbench->raise();
+    FWorkbench->activateWindow();
+}
+
+void TMainMenu::RunStartUpSelfTest(const TKnownAnswers& answers) {
+    FResults = RunSelfTest(answers);
+    if (SelfTestPassed(FResults)) return;
+    QStringList failed;
+    for (const TSelfTestResult& r : FResults) {
+        if (!r.Passed) failed << QString::fromStdString(r.Name);
+    }
+    FStatus.ShowMessage(QStringLiteral("Self-test failed: ") + failed.join(QStringLiteral(", ")));
+    ShowBox(&FForm.Frame(),
+            {TBoxKind::Warning, QStringLiteral("Keymint self-test"),
+             QStringLiteral("The known-answer self-test failed: %1.\n\nResults of this build "
+                            "cannot be trusted. Help > Self-test results lists every case.")
+                 .arg(failed.join(QStringLiteral(", ")))});
+}
+
+QString TMainMenu::SelfTestReport() const {
+    QStringList lines;
+    for (const TSelfTestResult& r : FResults) {
+        lines << QString::fromStdString(r.Name) +
+                     (r.Passed ? QStringLiteral(": passed") : QStringLiteral(": FAILED"));
+    }
+    const bool passed = SelfTestPassed(FResults);
+    lines.prepend(passed ? QStringLiteral("Every known answer was met at start-up.\n")
+                         : QStringLiteral("The self-test failed at start-up.\n"));
+    return lines.join(u'\n');
+}
+
+void TMainMenu::ShowSelfTestResults() {
+    if (FResults.empty()) FResults = RunSelfTest();
+    ShowBox(&FForm.Frame(),
+            {TBoxKind::Information, QStringLiteral("Self-test results"), SelfTestReport()});
+}
+
+QString TMainMenu::AboutText() {
+    QString rows;
+    for (int index = 0; index < 5; ++index) {
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                    .arg(QLatin1String(kVariantNames[index]), VariantMask(index));
+    }
+    return QStringLiteral(
+               "<h3>Orvessa Keymint</h3><p>Version %1</p>"
+               "<p>Keys and messages of the ep2 card-payment standard.</p>"
+               "<p>Licensed under the Apache License, Version 2.0 (Apache-2.0).</p>"
+               "<p>Session key variants: the key XOR the mask, repeated eight times.</p>"
+               "<table><tr><th align=left>Variant</th><th align=left>Mask</th></tr>%2</table>")
+        .arg(QLatin1String(kVersion), rows);
+}
+
+void TMainMenu::ShowAbout() {
+    ShowBox(&FForm.Frame(), {TBoxKind::About, QStringLiteral("About Keymint"), AboutText()});
+}
+
+}  // namespace keymint
