@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Keymint's one entry point on a Debian 12 machine. Each command installs what
 # is missing, builds incrementally, and then does its job:
 #   ./keymint.sh run     build and start the window (installs only what

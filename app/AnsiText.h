@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Control texts are 8-bit: one byte is one character of windows-1252, as the

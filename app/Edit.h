@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A single-line field. Its text is a byte string (see AnsiText.h); a command

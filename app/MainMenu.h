@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The main window's menu bar: File (Quit), Edit (Undo, Redo, Cut, Copy,

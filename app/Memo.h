@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A multi-line field of plain text whose lines wrap at the field's width.

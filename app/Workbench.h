@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The workbench window (Tools > Workbench, not modal): MAC, PIN-block,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Keymint: one window, no settings, nothing saved. The only arguments read
 // are --help and --version, which print and end without opening a window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs every benchmark, then the table of ratios keymint / OpenSSL.
 // Exits non-zero when a benchmark reports an error, such as the two sides
 // giving different results for the same work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Single DES through the block cipher engine's byte area, 4096 bytes per run,
 // in each chaining mode, against OpenSSL's DES (legacy provider); and the key
 // set-up alone.

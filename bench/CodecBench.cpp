@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hex and Base64 text over 64 KiB of bytes against OpenSSL's
 // OPENSSL_buf2hexstr_ex / OPENSSL_hexstr2buf_ex (blank as separator, the
 // window's written form) and EVP_EncodeBlock / EVP_DecodeBlock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The diagnosis of a 248-byte message, the longest the window encrypts: 12
 // Triple-DES encryptions for a cipher text, six decryptions for a cipher
 // text alone, 36 MACs for a MAC. Each must answer well under 100 ms. OpenSSL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two-key Triple-DES CBC messages of 8, 64 and 248 bytes (the longest the
 // window can encrypt) against OpenSSL's DES-EDE-CBC, key set-up included on
 // both sides. The messages are whole blocks and padding is off, so both sides

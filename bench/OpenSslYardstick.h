@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // OpenSSL's libcrypto doing the same work as Keymint, as a yardstick for the

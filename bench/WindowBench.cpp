@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's heaviest commands, driven headless through its real controls:
 // "3DES Encrypt Hex >" on a 248-byte message and "ASCIIToHex >" on a 64 KiB
 // and a 1 MiB text. The OpenSSL side does the same conversions and cipher work without a

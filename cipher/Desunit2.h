@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // DES exactly as FIPS 46-3 defines it: 64-bit block, 64-bit key of which the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // How a command prints bytes (--format): "spaced" is the window's hex text

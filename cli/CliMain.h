@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // keymint-cli as a function: args are the command-line arguments after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The usage texts of keymint-cli and of each of its subcommands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The window's four conversions: hex-to-base64, base64-to-hex, ascii-to-hex

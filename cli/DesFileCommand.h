@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // "des-file encrypt|decrypt --mode ecb|cbc|cfb --key HEX [--iv HEX]

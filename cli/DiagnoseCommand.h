@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // keymint-cli diagnose: which key use and padding reproduce a peer's cipher

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Reads hex text that arrives in pieces (see TextReading.h for the rules).

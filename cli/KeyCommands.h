@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // "variants KEY" and "kcv KEY". args are the arguments after the command name.

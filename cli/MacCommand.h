@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // keymint-cli mac: an ISO/IEC 9797-1 MAC of a message.

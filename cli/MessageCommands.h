@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // "encrypt KEY [MESSAGE]" and "decrypt KEY [CIPHERHEX]": the window's four

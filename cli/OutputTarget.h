@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The file a command writes its OUTPUT to, chosen by what OUTPUT is, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // keymint-cli pin-block build|open: ISO 9564-1 PIN blocks, formats 0, 1, 3.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // "self-test": the known-answer self-test that the window runs at start-up

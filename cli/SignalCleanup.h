@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Removal of a temporary file when SIGINT, SIGTERM or SIGHUP ends the

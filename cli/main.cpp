@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // keymint-cli: wires the process's streams to RunCli. On this platform the
 // standard streams carry bytes unchanged; nothing is translated.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Base64 text with the alphabet and padding of RFC 4648, on one line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Hex text: written strictly ("0A FF 41", upper-case pairs, single blanks),

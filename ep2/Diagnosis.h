@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A diagnosis of mismatches between this tool and a peer (a terminal, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encrypt3DES then Decrypt3DES: the message comes back (with its padding when
 // the flag is clear), the cipher text is OpenSSL's two-key Triple-DES CBC of
 // the padded message, and the length limit and key length hold.

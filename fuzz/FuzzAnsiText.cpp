@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's text conversion. Bytes shown in a single-line field or a memo
 // read back as the same bytes, up to the first zero byte. Any text at all
 // (UTF-8 with broken sequences, UTF-16 with lone surrogates) reads as bytes

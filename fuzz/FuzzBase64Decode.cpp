@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TUTBase64::Decode on any text, filtered (as the window uses it) and
 // unfiltered: result codes, output bounds, and OpenSSL's decoding of every
 // text that is accepted. Any bytes also go through Encode and back.

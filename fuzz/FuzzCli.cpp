@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // keymint-cli as a whole, run in-process through RunCli (the entry its main
 // uses): argument parsing, every command, des-file and its temporary file.
 // Every run happens in a scratch directory, emptied and seeded again before

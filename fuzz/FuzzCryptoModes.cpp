@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TDES byte-area runs in ECB, CBC and CFB with any length: results equal
 // OpenSSL's single DES over the zero-filled input, decryption gives the input
 // back, a run split at a block boundary into a run and a resumed run gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The engine's file and string sources with TDES, in ECB, CBC and CFB: a file
 // run gives OpenSSL's single DES of the file (zero-filled to whole blocks in
 // ECB and CBC, the file's own length in CFB) across 4096-byte chunks, and a

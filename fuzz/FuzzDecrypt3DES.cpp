@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decrypt3DES on any cipher text under any key: error numbers, the emptied
 // out-argument, OpenSSL's two-key Triple-DES CBC decryption, and the removal
 // of the "$80" padding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HexToBytes on any text, against a plain reading of the pairing rule, and
 // the written form read back.
 

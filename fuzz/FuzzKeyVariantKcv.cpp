@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // KeyVariant and the key check value against their definitions.
 // KeyVariant: for a 16-byte key and an index 0..4 the variant is the key XOR
 // the index's 16-bit mask written high byte first eight times over; applied

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Writes the seed corpus of the command-line, file-source, key and text
 # targets into fuzz/corpus/<target>/ from cases of the test suite. Run it
 # again after a change of a target's input layout; the files are committed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Single DES and two-key Triple-DES on one 8-byte block at a time, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Error numbers are an object's error base plus a code, 32-bit signed. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Message authentication codes of ISO/IEC 9797-1 with DES as the block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // PIN blocks of ISO 9564-1, formats 0, 1 and 3, enciphered as one block with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process benchmarks of keymint-cli next to the tools a user would
 # otherwise run, with the peak memory of each process:
 #   des-file CBC encrypt and decrypt of a 64 MiB file against

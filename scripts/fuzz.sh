@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the libFuzzer targets (clang, AddressSanitizer, UBSan) in build-fuzz
 # and runs each of them for a bounded time. Exits non-zero when any target
 # finds an input that breaks a property, crashes, leaks or hangs; the input is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Takes pictures of the Keymint window, with its menu and status bars, and of
 # its workbench window on a virtual X display, and writes them to
 # docs/keymint.png and docs/workbench.png (or the files given as arguments).

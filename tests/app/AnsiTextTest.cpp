@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Control texts as byte strings: windows-1252 characters, the zero-byte end,
 // CR LF line breaks of memos, and an exact round trip through the real Qt
 // widgets for every text without a zero byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the window's tests inside the program's own application object, on
 // Qt's offscreen platform unless another one is named.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four Triple-DES buttons: inputs, the padding flag, "Error " with its
 // number, and how results are shown.
 

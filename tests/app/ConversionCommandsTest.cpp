@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Hex to Base64", "Base64 to Hex", "ASCIIToHex >", "< HexToASCII" and the two
 // "Clear" buttons: what each writes, and that the control it reads keeps
 // its text.

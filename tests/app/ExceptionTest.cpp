@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An exception that escapes a handler reaches the application's error
 // display; the window stays open and working, and the output keeps its text.
 

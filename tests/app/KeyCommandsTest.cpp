@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Generate Variants", the "Use key" choice, and the key check value shown
 // as the tooltip of every key field.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's program prints its version or help and ends without opening a
 // window, display or none.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test utility: opens the main window as the program does, works one example
 // through its buttons, and saves what Qt draws of it, bars included, to the
 // PNG file named by its first argument; with a second argument, also the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The field and memo beyond their texts: a command's replacement is one undo
 // step, the clipboard carries exactly the bytes, long lines are held in
 // pieces that read back as one line, and the contact block keeps its pitch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What lies around the client area: the menu bar above and the status bar
 // below it, the Edit menu on the focused control, undo of every command, the
 // status bar's words for keys and commands, the start-up self-test and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window as it is built and shown: every control's place and size, the
 // column rule on resizing, the minimum size, the tab chain and the texts and
 // settings it starts with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The workbench window: opened from Tools, not modal; each tab takes the main
 // window's chosen key or its own, shows its check value, and gives what the
 // core unit gives, in hex, or the error in words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The output formats: each one read back by its matching reading, and the
 // piecewise writer equal to formatting everything at once.
 

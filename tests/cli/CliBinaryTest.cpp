@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built keymint-cli run as a process, cross-checked against the openssl
 // command line: des-ede-cbc (zero IV, -nopad over the padded message) for
 // messages, and des-ecb, des-cbc and des-cfb (legacy provider, -nopad over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's frame: help, version, wrong usage, and that a key never
 // reaches standard error.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four conversions, in-process: strict reading with the window's
 // examples, --lenient against the window's own codecs, --format, and the
 // streaming of standard input in pieces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // des-file, in-process, on files in a fresh temporary directory.
 
 #include <gtest/gtest.h>

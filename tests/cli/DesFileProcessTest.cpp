@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // des-file as a real process on what INPUT and OUTPUT can stand for: devices,
 // FIFOs fed in small pieces, standard input and output, an input that never
 // ends, and signals in the middle of a run; cipher texts against the openssl

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // keymint-cli diagnose, in-process, on cipher texts and MACs that encrypt and
 // mac make under a chosen key use.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // variants and kcv, and the key options all key commands share, in-process.
 // Known answers from the openssl command line (des-ecb and des-ede-cbc over
 // eight zero bytes) and from the variant masks 1111, 2222, 4444, 8888 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // keymint-cli key-parts, in-process. Key check values from the openssl
 // command line (des-ede-cbc, zero IV, -nopad, eight zero bytes).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // keymint-cli mac, in-process. The MACs of "Now is the time for all " with
 // padding method 1 are the examples of ISO/IEC 9797-1:1999 Annex B; with
 // padding method 2 under a double-length key, from the openssl command line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // encrypt and decrypt, in-process. Cipher texts from the openssl command
 // line: des-ede-cbc, IV 0000000000000000, -nopad over the "$80"-padded
 // message; the variant keys are the key XOR 1111 (tc) and CCCC (pin).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // OutputTarget on every kind of OUTPUT: what the name stood for before is
 // what it stands for after, and nothing but OUTPUT is left in the directory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // keymint-cli pin-block, in-process. The format 0 block is the clear block
 // 04 12 2D 78 9A BC DE F6 (PIN 1234, PAN 4321987654321098) enciphered by the
 // openssl command line (des-ede-cbc, zero IV, -nopad).

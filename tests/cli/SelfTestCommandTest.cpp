@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "keymint-cli self-test": every case on its line, exit 0 on the standard
 // answers, exit 1 and the failed case named when an answer is broken.
 

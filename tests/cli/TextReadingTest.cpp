@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Strict and lenient reading of hex and Base64 text, whole and in pieces.
 // Lenient reading is checked against the window's own codecs; reading in
 // pieces against reading the whole text, at every place a cut can fall.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The start-up self-test: the standard answers pass, and each case fails on
 // its own when one of its answers is wrong.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Our Triple-DES message chain against OpenSSL's des-ede-cbc and against
 // one long single-DES CBC run of the engine.
 
