@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "cipher/Desunit2.h"
 #include "cipher/SecureWipe.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
 #include "ep2/SECep2Security.h"
+#include "payment/DesBlock.h"
 #include "payment/KeyCheckValue.h"
 
 namespace keymint {
@@ -43,18 +43,11 @@ bool DesCase(const TKnownAnswers& a) {
     WipeOnExit wipeKey(key);
     const std::string plain = HexToBytes(a.DesPlain);
     if (plain.size() != 8) return false;
-    std::array<std::uint8_t, 8> in{};
-    std::array<std::uint8_t, 8> out{};
-    std::copy(plain.begin(), plain.end(), in.begin());
-    TDES des(nullptr);
-    des.SetInputType(SourceByteArray);
-    des.SetCipherMode(ECBMode);
-    des.SetInputLength(8);
-    des.InputData = in.data();
-    des.OutputData = out.data();
-    des.SetKey(key);
-    des.Encrypt(false);
-    return std::string(out.begin(), out.end()) == HexToBytes(a.DesCipher);
+    if (key.size() != 8) return false;
+    std::array<std::uint8_t, 8> block{};
+    std::copy(plain.begin(), plain.end(), block.begin());
+    DesBlock(key).Encipher(block.data());
+    return std::string(block.begin(), block.end()) == HexToBytes(a.DesCipher);
 }
 
 // Both ways through the operations that the cipher commands call.
