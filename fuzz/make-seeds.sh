@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Writes the seed corpus of the command-line, file-source, key and text
+# Writes the starting corpus of the command-line, file-source, key and text
 # targets into fuzz/corpus/<target>/ from cases of the test suite. Run it
 # again after a change of a target's input layout; the files are committed.
 set -euo pipefail
 cd "$(dirname "$0")/corpus"
 
-# seed TARGET NAME FORMAT [ARGS...]: one file, written with printf.
-seed() {
+# corpus_file TARGET NAME FORMAT [ARGS...]: one file, written with printf.
+corpus_file() {
     local target=$1 name=$2
     shift 2
     mkdir -p "$target"
@@ -21,40 +21,41 @@ IV=1122334455667788
 
 # fuzz_cli: a byte with the argument count, the arguments each ended by NUL,
 # then standard input (also the file "in").
-seed fuzz_cli kcv '\002kcv\000%s\000' "$KEY8"
-seed fuzz_cli variants '\002variants\000%s\000' "$KEY16"
-seed fuzz_cli encrypt-hex '\003encrypt\000--hex\000%s\00041 42 43' "$KEY16"
-seed fuzz_cli decrypt-text '\003decrypt\000--text\000%s\00088 0F 0D 04 F0 2E C4 D8' "$KEY16"
-seed fuzz_cli encrypt-use '\004encrypt\000--use\000pin\000%s\000abc' "$KEY16"
-seed fuzz_cli base64-fault '\001base64-to-hex\000YWI=YWJj'
-seed fuzz_cli hex-to-ascii '\002hex-to-ascii\00041 00 1A FF 0D 0A\000'
-seed fuzz_cli ascii-to-hex '\002ascii-to-hex\000-\000A\000\032\377\r\n'
-seed fuzz_cli des-file-cbc '\012des-file\000encrypt\000--mode\000cbc\000--key\000%s\000--iv\000%s\000in\000out\000ten bytes!' "$KEY8" "$IV"
-seed fuzz_cli des-file-cfb-dangling '\007des-file\000decrypt\000--mode=cfb\000--key=%s\000--iv=%s\000in\000dangling\000thirteen byte' "$KEY8" "$IV"
-seed fuzz_cli des-file-ecb-same '\010des-file\000encrypt\000--mode\000ecb\000--key\000%s\000link\000in\000' "$KEY8"
-seed fuzz_cli des-file-ecb-dir '\012des-file\000encrypt\000--mode\000ecb\000--key\000%s\000--max-bytes\00016\000in\000dir\000sixteen bytes in' "$KEY8"
+corpus_file fuzz_cli kcv '\002kcv\000%s\000' "$KEY8"
+corpus_file fuzz_cli variants '\002variants\000%s\000' "$KEY16"
+corpus_file fuzz_cli encrypt-hex '\003encrypt\000--hex\000%s\00041 42 43' "$KEY16"
+corpus_file fuzz_cli decrypt-text '\003decrypt\000--text\000%s\00088 0F 0D 04 F0 2E C4 D8' "$KEY16"
+corpus_file fuzz_cli encrypt-use '\004encrypt\000--use\000pin\000%s\000abc' "$KEY16"
+corpus_file fuzz_cli base64-fault '\001base64-to-hex\000YWI=YWJj'
+corpus_file fuzz_cli hex-to-ascii '\002hex-to-ascii\00041 00 1A FF 0D 0A\000'
+corpus_file fuzz_cli ascii-to-hex '\002ascii-to-hex\000-\000A\000\032\377\r\n'
+corpus_file fuzz_cli des-file-cbc '\012des-file\000encrypt\000--mode\000cbc\000--key\000%s\000--iv\000%s\000in\000out\000ten bytes!' "$KEY8" "$IV"
+corpus_file fuzz_cli des-file-cfb-dangling '\007des-file\000decrypt\000--mode=cfb\000--key=%s\000--iv=%s\000in\000dangling\000thirteen byte' "$KEY8" "$IV"
+corpus_file fuzz_cli des-file-ecb-same '\010des-file\000encrypt\000--mode\000ecb\000--key\000%s\000link\000in\000' "$KEY8"
+corpus_file fuzz_cli des-file-ecb-dir '\012des-file\000encrypt\000--mode\000ecb\000--key\000%s\000--max-bytes\00016\000in\000dir\000sixteen bytes in' "$KEY8"
 
 # fuzz_crypto_sources: flags (bits 0-1 mode, bit 2 stretch, bit 3 empty
 # IVector), stretch length, 8 key bytes, 8 IVector bytes, data.
-seed fuzz_crypto_sources ecb-10 '\000\000\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210ten bytes!'
-seed fuzz_crypto_sources cbc-13 '\001\000\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210thirteen byte'
-seed fuzz_crypto_sources cfb-13 '\002\000\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210thirteen byte'
-seed fuzz_crypto_sources cbc-4096 '\005\040\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210\000\377'
-seed fuzz_crypto_sources cfb-4097 '\006\041\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210abc'
-seed fuzz_crypto_sources cbc-generated-iv '\011\000\001\043\105\147\211\253\315\357\000\000\000\000\000\000\000\000eight by'
-seed fuzz_crypto_sources empty '\002\000\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210'
+corpus_file fuzz_crypto_sources ecb-10 '\000\000\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210ten bytes!'
+corpus_file fuzz_crypto_sources cbc-13 '\001\000\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210thirteen byte'
+corpus_file fuzz_crypto_sources cfb-13 '\002\000\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210thirteen byte'
+corpus_file fuzz_crypto_sources cbc-4096 '\005\040\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210\000\377'
+corpus_file fuzz_crypto_sources cfb-4097 '\006\041\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210abc'
+corpus_file fuzz_crypto_sources cbc-generated-iv '\011\000\001\043\105\147\211\253\315\357\000\000\000\000\000\000\000\000eight by'
+corpus_file fuzz_crypto_sources empty '\002\000\001\043\105\147\211\253\315\357\021\042\063\104\125\146\167\210'
 
-# fuzz_key_variant_kcv: index, error base (two bytes, high first), key
+# fuzz_key_variant_kcv: index, error base (four bytes, high first), key
 # length, check value length, key.
 K16='\001\043\105\147\211\253\315\357\376\334\272\230\166\124\062\020'
-seed fuzz_key_variant_kcv tc-kcv3 "\\000\\000\\000\\020\\003$K16"
-seed fuzz_key_variant_kcv pin-kcv8 "\\004\\000\\000\\020\\010$K16"
-seed fuzz_key_variant_kcv index5-base100 "\\005\\000\\144\\020\\003$K16"
-seed fuzz_key_variant_kcv single-key '\001\000\000\010\003\001\043\105\147\211\253\315\357'
-seed fuzz_key_variant_kcv short-key-index-1 '\377\000\000\017\000\001\043\105\147\211\253\315\357\376\334\272\230\166\124\062'
+corpus_file fuzz_key_variant_kcv tc-kcv3 "\\000\\000\\000\\000\\000\\020\\003$K16"
+corpus_file fuzz_key_variant_kcv pin-kcv8 "\\004\\000\\000\\000\\000\\020\\010$K16"
+corpus_file fuzz_key_variant_kcv index5-base100 "\\005\\000\\000\\000\\144\\020\\003$K16"
+corpus_file fuzz_key_variant_kcv index5-base-max "\\005\\177\\377\\377\\377\\020\\003$K16"
+corpus_file fuzz_key_variant_kcv single-key '\001\000\000\000\000\010\003\001\043\105\147\211\253\315\357'
+corpus_file fuzz_key_variant_kcv short-key-index-1 '\377\000\000\000\000\017\000\001\043\105\147\211\253\315\357\376\334\272\230\166\124\062'
 
 # fuzz_ansi_text: flags (bit 0 UTF-16), then bytes.
-seed fuzz_ansi_text line-ends '\000AB\r\nC\rD\nE\n\r'
-seed fuzz_ansi_text high-bytes '\000\200\201\215\217\220\235\237\240\377'
-seed fuzz_ansi_text zero-inside '\000AB\000CD'
-seed fuzz_ansi_text utf16-pictures '\001\015\044\012\044\050\040\051\040\000\330A\000'
+corpus_file fuzz_ansi_text line-ends '\000AB\r\nC\rD\nE\n\r'
+corpus_file fuzz_ansi_text high-bytes '\000\200\201\215\217\220\235\237\240\377'
+corpus_file fuzz_ansi_text zero-inside '\000AB\000CD'
+corpus_file fuzz_ansi_text utf16-pictures '\001\015\044\012\044\050\040\051\040\000\330A\000'
