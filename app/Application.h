@@ -17,7 +17,7 @@ namespace keymint {
 
 class TApplication : public QApplication {
     Q_OBJECT
-  public:
+public:
     // Qt reads no options from here: the program takes no command line.
     TApplication(int& argc, char** argv);
 
@@ -34,7 +34,7 @@ class TApplication : public QApplication {
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-  private:
+private:
     static void ShowException(const QString& message);
 };
 

@@ -25,8 +25,8 @@ public:
     void SetKey(const std::string& key);
 
     // Key and IV set-up, then the whole input; out receives input.size() bytes.
-    void Run(bool encrypt, const std::string& key, const std::string& iv,
-             const std::string& in, std::string& out);
+    void Run(bool encrypt, const std::string& key, const std::string& iv, const std::string& in,
+             std::string& out);
 
 private:
     EVP_CIPHER* FCipher;

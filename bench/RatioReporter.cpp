@@ -11,9 +11,7 @@ namespace {
 constexpr const char* kOurs = "keymint/";
 constexpr const char* kOpenssl = "openssl/";
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 

@@ -120,8 +120,8 @@ void RefuseSameFile(const FileHandle& input, int outputFd, const std::string& ou
 TCrypto::TCrypto(std::uint8_t blockSize, TComponent* owner)
     : TComponent(owner), FBlockSize(blockSize) {
     if (blockSize == 0 || blockSize > sizeof FBlock)
-        throw std::invalid_argument("block size " + std::to_string(blockSize) +
-                                    " is outside 1.." + std::to_string(sizeof FBlock));
+        throw std::invalid_argument("block size " + std::to_string(blockSize) + " is outside 1.." +
+                                    std::to_string(sizeof FBlock));
 }
 
 TCrypto::~TCrypto() {
@@ -253,17 +253,29 @@ void TCrypto::RunFile(bool encrypt) {
 
 void TCrypto::EncryptBuffer() {
     switch (FCipherMode) {
-        case ECBMode: EncryptECB(); break;
-        case CBCMode: EncryptCBC(); break;
-        case CFBMode: EncryptCFB(); break;
+        case ECBMode:
+            EncryptECB();
+            break;
+        case CBCMode:
+            EncryptCBC();
+            break;
+        case CFBMode:
+            EncryptCFB();
+            break;
     }
 }
 
 void TCrypto::DecryptBuffer() {
     switch (FCipherMode) {
-        case ECBMode: DecryptECB(); break;
-        case CBCMode: DecryptCBC(); break;
-        case CFBMode: DecryptCFB(); break;
+        case ECBMode:
+            DecryptECB();
+            break;
+        case CBCMode:
+            DecryptCBC();
+            break;
+        case CFBMode:
+            DecryptCFB();
+            break;
     }
 }
 
@@ -392,8 +404,7 @@ void TCrypto::LoadFeedback() {
     if (FIVector.empty()) GenerateIVector();
     if (FIVector.size() < FBlockSize)
         throw std::invalid_argument("IVector holds " + std::to_string(FIVector.size()) +
-                                    " bytes, less than one block of " +
-                                    std::to_string(FBlockSize));
+                                    " bytes, less than one block of " + std::to_string(FBlockSize));
     if (FFeedback == nullptr) FFeedback = new std::uint8_t[FBlockSize];
     std::memcpy(FFeedback, FIVector.data(), FBlockSize);
 }

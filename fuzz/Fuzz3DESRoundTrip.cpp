@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(rc == 0);
     FUZZ_CHECK(cipherText.size() == padded.size());
-    FUZZ_CHECK(cipherText ==
-               keymint::testing::OpenSslRun("DES-EDE-CBC", true, key, std::string(8, '\0'), padded));
+    FUZZ_CHECK(cipherText == keymint::testing::OpenSslRun("DES-EDE-CBC", true, key,
+                                                          std::string(8, '\0'), padded));
 
     std::string back = "left over";
     FUZZ_CHECK(security.Decrypt3DES(cipherText, key, mandatory, back) == 0);

@@ -34,7 +34,9 @@ struct Area {
         : size(n), bytes(new std::uint8_t[n == 0 ? 1 : n]) {
         std::memset(bytes.get(), fill, n == 0 ? 1 : n);
     }
-    std::string Str() const { return std::string(reinterpret_cast<const char*>(bytes.get()), size); }
+    std::string Str() const {
+        return std::string(reinterpret_cast<const char*>(bytes.get()), size);
+    }
     bool Untouched() const {
         for (std::size_t i = 0; i < (size == 0 ? 1 : size); ++i)
             if (bytes[i] != kUntouched) return false;
@@ -95,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The length of the run: the data itself, or stretched to 4000..4510 bytes
     // (zero-filled) to cross the end of the buffer.
-    const std::size_t n =
-        (flags & 4) != 0 ? 4000 + 2 * std::size_t{lengthByte} : payload.size();
+    const std::size_t n = (flags & 4) != 0 ? 4000 + 2 * std::size_t{lengthByte} : payload.size();
     const bool stream = mode == keymint::CFBMode;
     const std::size_t rounded = stream ? n : (n + 7) / 8 * 8;  // bytes written
     Area in(n, 0);
@@ -134,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string plain = in.Str();
     plain.resize(rounded, '\0');
-    FUZZ_CHECK(cipherText ==
-               keymint::testing::OpenSslRun(OracleName(mode), true, key, usedIv.substr(0, 8), plain));
+    FUZZ_CHECK(cipherText == keymint::testing::OpenSslRun(OracleName(mode), true, key,
+                                                          usedIv.substr(0, 8), plain));
 
     // Decryption, on a fresh object, gives the zero-filled input back.
     TDES back(nullptr);

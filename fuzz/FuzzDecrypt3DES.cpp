@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string cipherText = in.Rest();
 
     std::string message = "left over";
-    const std::int32_t rc = keymint::TSECep2Security(0).Decrypt3DES(cipherText, key, mandatory, message);
+    const std::int32_t rc =
+        keymint::TSECep2Security(0).Decrypt3DES(cipherText, key, mandatory, message);
 
     if (key.size() != 16) {
         FUZZ_CHECK(rc == 9);

@@ -189,7 +189,8 @@ std::int32_t TPinBlock::Build(TPinFormat format, std::string key, std::string pi
     for (std::size_t i = 0; i < pin.size(); ++i) {
         field[2 + i] = static_cast<std::uint8_t>(pin[i] - '0');
     }
-    if (!Fill(format, FRandom, field, 2 + pin.size())) return ErrorNumber(FErrorBase, kRandomFailed);
+    if (!Fill(format, FRandom, field, 2 + pin.size()))
+        return ErrorNumber(FErrorBase, kRandomFailed);
     if (UsesPan(format)) XorInto(field, PanField(pan));
 
     std::array<std::uint8_t, kBlock> bytes{};
@@ -217,7 +218,8 @@ std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string blo
     Unpack(bytes.data(), field);
     SecureWipe(bytes.data(), bytes.size());
     if (UsesPan(format)) XorInto(field, PanField(pan));
-    if (const std::int32_t problem = FieldProblem(format, field)) return ErrorNumber(FErrorBase, problem);
+    if (const std::int32_t problem = FieldProblem(format, field))
+        return ErrorNumber(FErrorBase, problem);
 
     std::string digits;
     for (std::size_t i = 0; i < field[1]; ++i) digits += static_cast<char>('0' + field[2 + i]);

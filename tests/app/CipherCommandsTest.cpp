@@ -13,7 +13,7 @@ namespace {
 const std::string kKeyText = "0123456789ABCDEF FEDCBA9876543210";
 
 class CipherCommands : public WindowTest {
-  protected:
+protected:
     void SetUp() override {
         WindowTest::SetUp();
         SetText("Edit1", kKeyText);

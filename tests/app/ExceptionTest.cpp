@@ -55,7 +55,7 @@ TEST_F(HandlerException, OfAnyKindIsShown) {
 // Any other event whose handling throws goes through the application's
 // notify() to the same display.
 class ThrowingObject : public QObject {
-  public:
+public:
     bool event(QEvent*) override { throw std::runtime_error("event failed"); }
 };
 

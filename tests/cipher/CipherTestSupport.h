@@ -81,7 +81,8 @@ inline std::string OpenSslDes(TCipherMode mode, const std::string& key, const st
         (mode != CFBMode && data.size() % 8 != 0))
         throw std::invalid_argument("reference: bad sizes");
     const char* name = mode == ECBMode ? "DES-ECB" : mode == CBCMode ? "DES-CBC" : "DES-CFB";
-    return OpenSslRun(name, encrypt, key.substr(0, 8), mode == ECBMode ? "" : iv.substr(0, 8), data);
+    return OpenSslRun(name, encrypt, key.substr(0, 8), mode == ECBMode ? "" : iv.substr(0, 8),
+                      data);
 }
 
 inline std::string Hex(const std::string& text) { return HexToBytes(text); }

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cipher/Component.h"
-
 #include <gtest/gtest.h>
 
 #include <type_traits>
 
+#include "cipher/Component.h"
 #include "cipher/Desunit2.h"
 
 namespace keymint {

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cipher/Cryptcon.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cipher/Cryptcon.h"
 #include "tests/cipher/CipherTestSupport.h"
 #include "tests/support/RandomBytes.h"
 
@@ -16,8 +15,8 @@ namespace keymint {
 namespace {
 
 using testing::ByteRun;
-using testing::ModeName;
 using testing::Hex;
+using testing::ModeName;
 using testing::OpenSslDes;
 using testing::ProbeDES;
 using testing::ZeroFill;
@@ -181,9 +180,9 @@ TEST_F(CryptoChaining, OutputIntoTheBufferItself) {
                 inPlace.Encrypt(false);
             else
                 inPlace.Decrypt(false);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(inPlace.Buffer()),
-                                  inPlace.InputLength()),
-                      expected);
+            EXPECT_EQ(
+                std::string(reinterpret_cast<const char*>(inPlace.Buffer()), inPlace.InputLength()),
+                expected);
         }
     }
 }
@@ -286,13 +285,10 @@ TEST(CryptoLimits, RefusedBeforeAnyCopy) {
              des.SetIVector("1");
          },
          false, Invalid},
-        {"key of 7 bytes", [](ProbeDES& des) { des.SetKey("7 bytes"); }, false,
-         Invalid},
+        {"key of 7 bytes", [](ProbeDES& des) { des.SetKey("7 bytes"); }, false, Invalid},
         {"empty key", [](ProbeDES& des) { des.SetKey(""); }, false, Invalid},
-        {"no OutputData", [](ProbeDES& des) { des.OutputData = nullptr; }, false,
-         Invalid},
-        {"no InputData", [](ProbeDES& des) { des.InputData = nullptr; }, false,
-         Invalid},
+        {"no OutputData", [](ProbeDES& des) { des.OutputData = nullptr; }, false, Invalid},
+        {"no InputData", [](ProbeDES& des) { des.InputData = nullptr; }, false, Invalid},
         {"resumed CBC on a new object", mode(CBCMode, 8), true, Logic},
         {"resumed CFB after an ECB run",
          [](ProbeDES& des) {

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cipher/Cryptcon.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,6 +13,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "cipher/Cryptcon.h"
 #include "tests/cipher/CipherTestSupport.h"
 #include "tests/support/RandomBytes.h"
 
@@ -52,8 +51,7 @@ std::size_t OpenDescriptorCount() {
     return count;
 }
 
-class CryptoFileSizes
-    : public ::testing::TestWithParam<std::tuple<std::size_t, TCipherMode>> {};
+class CryptoFileSizes : public ::testing::TestWithParam<std::tuple<std::size_t, TCipherMode>> {};
 
 // 4096-byte chunks in place form one unbroken chain: the output file is the
 // cipher over the whole file, zero-filled to whole blocks in ECB and CBC, and
@@ -75,15 +73,16 @@ TEST_P(CryptoFileSizes, WholeFileIsOneRun) {
     EXPECT_EQ(ReadFile(dir / "back"), filled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SizesAndModes, CryptoFileSizes,
-    ::testing::Combine(::testing::Values(0, 10, 4096, 8192, 4096 * 3 + 5),
-                       ::testing::Values(ECBMode, CBCMode, CFBMode)),
-    [](const auto& info) {
-        const TCipherMode mode = std::get<1>(info.param);
-        return std::string(mode == ECBMode ? "ECB" : mode == CBCMode ? "CBC" : "CFB") + "_" +
-               std::to_string(std::get<0>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(SizesAndModes, CryptoFileSizes,
+                         ::testing::Combine(::testing::Values(0, 10, 4096, 8192, 4096 * 3 + 5),
+                                            ::testing::Values(ECBMode, CBCMode, CFBMode)),
+                         [](const auto& info) {
+                             const TCipherMode mode = std::get<1>(info.param);
+                             return std::string(mode == ECBMode   ? "ECB"
+                                                : mode == CBCMode ? "CBC"
+                                                                  : "CFB") +
+                                    "_" + std::to_string(std::get<0>(info.param));
+                         });
 
 // The input is opened for reading only, so a file the process may read but
 // not write is a valid input. The temporary file settles it for an ordinary
@@ -123,10 +122,7 @@ TEST(CryptoFileMends, OutputNamingTheInputIsRefused) {
     fs::create_hard_link(input, dir / "hard");
     fs::create_symlink(input, dir / "soft");
     const fs::path names[] = {
-        input,
-        dir / "sub" / "." / "data",
-        dir / "sub" / ".." / "sub" / "data",
-        dir / "hard",
+        input,        dir / "sub" / "." / "data", dir / "sub" / ".." / "sub" / "data", dir / "hard",
         dir / "soft",
     };
     const std::size_t descriptors = OpenDescriptorCount();

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cipher/Cryptcon.h"
-
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <random>
 #include <string>
 
+#include "cipher/Cryptcon.h"
 #include "tests/cipher/CipherTestSupport.h"
 #include "tests/support/RandomBytes.h"
 

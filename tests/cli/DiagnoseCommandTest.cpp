@@ -14,7 +14,7 @@ namespace {
 using testing::RunInProcess;
 
 const std::string kKey = "0123456789ABCDEFFEDCBA9876543210";
-const std::string kMessage = "Amount 12.50";  // 12 bytes: padding on and off pad alike
+const std::string kMessage = "Amount 12.50";     // 12 bytes: padding on and off pad alike
 const std::string kBlocks = "Amount: 0012.50!";  // 16 bytes
 
 std::string Made(const std::vector<std::string>& args) {
@@ -33,8 +33,10 @@ TEST(DiagnoseCommand, Table) {
     const std::string pinCipher = Made({"encrypt", "--use", "pin", kKey, kBlocks});
     const std::string plainNoPad = Made({"encrypt", "--no-padding", kKey, kBlocks});
     const std::string sendCipher = Made({"encrypt", "--use", "mac-send", kKey, kMessage});
-    const std::string mac = Made({"mac", "--algorithm", "1", "--padding", "2", MacSendVariant(), kBlocks});
-    const std::string tried = "keymint-cli diagnose: no match: tried the plain key and the five variants";
+    const std::string mac =
+        Made({"mac", "--algorithm", "1", "--padding", "2", MacSendVariant(), kBlocks});
+    const std::string tried =
+        "keymint-cli diagnose: no match: tried the plain key and the five variants";
     // clang-format off
     testing::RunCommandCases({
         {"cipher, padding on", {"diagnose", kKey, "--message", kBlocks, "--cipher", pinCipher}, "", 0, "matches: Variant PIN, padding on\n", ""},

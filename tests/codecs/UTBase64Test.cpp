@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "codecs/UTBase64.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "codecs/UTBase64.h"
 #include "tests/support/RandomBytes.h"
 
 namespace keymint {
@@ -35,9 +34,16 @@ TEST(Base64Encode, GivesTheRfc4648Encoding) {
         std::string bytes, text;
     } cases[] = {
         // RFC 4648, section 10
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-        {"abcd", "YWJjZA=="}, {"\x00\xFF"s, "AP8="}, {"\xFB\xFF", "+/8="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"abcd", "YWJjZA=="},
+        {"\x00\xFF"s, "AP8="},
+        {"\xFB\xFF", "+/8="},
     };
     TUTBase64 codec;
     for (const auto& c : cases) {
@@ -53,17 +59,28 @@ TEST(Base64Encode, GivesTheRfc4648Encoding) {
 
 TEST(Base64Decode, ReportsTheFirstFaultAndKeepsTheBytesBeforeIt) {
     const DecodeCase cases[] = {
-        {"Zm9vYmFy", 0, "foobar"}, {"Zm9vYmE=", 0, "fooba"}, {"Zg==", 0, "f"}, {"AP8=", 0, "\x00\xFF"s},
-        {"YW Jj", 0, "abc"}, {"YWJj\r\n", 0, "abc"}, {"YW-Jj", 0, "abc"},
+        {"Zm9vYmFy", 0, "foobar"},
+        {"Zm9vYmE=", 0, "fooba"},
+        {"Zg==", 0, "f"},
+        {"AP8=", 0, "\x00\xFF"s},
+        {"YW Jj", 0, "abc"},
+        {"YWJj\r\n", 0, "abc"},
+        {"YW-Jj", 0, "abc"},
         {"YW JjYWJj", 0, "abcabc"},  // groups do not restart after a dropped character
         {"YWJjYW JjYQ==YWJj", 4, "abcabca"},
         {"Y_W-J\tj\xE9", 0, "abc"},  // minus, underscore and high bytes are foreign, not values
         {"YR==", 0, "a"},            // leftover low bits are ignored
-        {"", 0, ""}, {" \r\n ", 0, ""},
-        {"YQ", 3, ""}, {"YWJ", 3, ""}, {"Y*Jj", 3, ""},
-        {"YQ==YQ==", 4, "a"}, {"YWI=YWJj", 4, "ab"},
+        {"", 0, ""},
+        {" \r\n ", 0, ""},
+        {"YQ", 3, ""},
+        {"YWJ", 3, ""},
+        {"Y*Jj", 3, ""},
+        {"YQ==YQ==", 4, "a"},
+        {"YWI=YWJj", 4, "ab"},
         {"YQ=j", 5, "a"},
-        {"====", 2, ""}, {"A===", 2, ""}, {"YWJj====", 2, "abc"},
+        {"====", 2, ""},
+        {"A===", 2, ""},
+        {"YWJj====", 2, "abc"},
     };
     TUTBase64 codec;
     for (const auto& c : cases) ExpectDecodes(codec, c);
@@ -71,7 +88,10 @@ TEST(Base64Decode, ReportsTheFirstFaultAndKeepsTheBytesBeforeIt) {
 
 TEST(Base64Decode, WithoutFilteringEveryCharacterCounts) {
     const DecodeCase cases[] = {
-        {"YW Jj", 3, ""}, {"YW J", 2, "a"}, {"YWJ ", 2, "ab"}, {"YWJj", 0, "abc"},
+        {"YW Jj", 3, ""},
+        {"YW J", 2, "a"},
+        {"YWJ ", 2, "ab"},
+        {"YWJj", 0, "abc"},
     };
     UnfilteredBase64 codec;
     for (const auto& c : cases) ExpectDecodes(codec, c);

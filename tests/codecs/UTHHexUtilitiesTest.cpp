@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "codecs/UTHHexUtilities.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "codecs/UTHHexUtilities.h"
 #include "tests/support/RandomBytes.h"
 
 namespace keymint {
@@ -35,19 +34,19 @@ TEST(HexToBytes, ReadsPairsAndSkipsEverythingElse) {
         {"00FF", "\x00\xFF"s},
         {"00 ff", "\x00\xFF"s},
         {"00 FF", "\x00\xFF"s},
-        {"ABC", "\xAB"},           // final lone digit dropped
-        {"A BC", "\xBC"},          // lone digit before a separator dropped
+        {"ABC", "\xAB"},   // final lone digit dropped
+        {"A BC", "\xBC"},  // lone digit before a separator dropped
         {"A B", ""},
         {"7", ""},
         {"41 4 243", "\x41\x24"},  // pairing starts afresh after the lone 4
         {"x0A", "\x0A"},
-        {"0x41", "\x41"},          // "0x" is no prefix: the lone 0 and the x are skipped
+        {"0x41", "\x41"},  // "0x" is no prefix: the lone 0 and the x are skipped
         {"41-42-43", "ABC"},
         {"4142 43", "ABC"},
         {"41 42\r\n43 44", "ABCD"},  // spread over memo lines
         {"4\r\n1", ""},              // a line break inside a pair splits it
         {"G1 1g", ""},
-        {"\xB4\x31\x32", "\x12"},    // bytes above 0x7F are never digits
+        {"\xB4\x31\x32", "\x12"},  // bytes above 0x7F are never digits
     };
     for (const auto& c : cases) EXPECT_EQ(HexToBytes(c.text), c.bytes) << '"' << c.text << '"';
 }
@@ -59,7 +58,9 @@ TEST(HexDigits, ExactlyTheTwentyTwoDigitsHaveValues) {
         const auto pos = digits.find(c);
         const bool isDigit = code != 0 && pos != std::string::npos;
         EXPECT_EQ(IsHexDigit(c), isDigit) << code;
-        const int expected = !isDigit ? 0 : pos < 16 ? static_cast<int>(pos) : static_cast<int>(pos) - 6;
+        const int expected = !isDigit   ? 0
+                             : pos < 16 ? static_cast<int>(pos)
+                                        : static_cast<int>(pos) - 6;
         EXPECT_EQ(HexDigitValue(c), expected) << code;
     }
 }

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "ep2/SECep2Security.h"
+#include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include <gtest/gtest.h>
-
 #include "codecs/UTHHexUtilities.h"
+#include "ep2/SECep2Security.h"
 
 namespace keymint {
 namespace {
@@ -52,11 +51,18 @@ TEST(KeyVariant, ErrorsEmptyTheVariantAndTheKeyLengthWins) {
         std::size_t keyLength;
         std::int32_t result;
     } cases[] = {
-        {0, 5, 16, 1},    {0, -1, 16, 1},  {0, 0, 15, 2},   {0, 0, 17, 2},
-        {0, 0, 0, 2},     {0, 5, 15, 2},   {100, 5, 16, 101}, {100, 0, 15, 102},
+        {0, 5, 16, 1},
+        {0, -1, 16, 1},
+        {0, 0, 15, 2},
+        {0, 0, 17, 2},
+        {0, 0, 0, 2},
+        {0, 5, 15, 2},
+        {100, 5, 16, 101},
+        {100, 0, 15, 102},
         {-50, 7, 16, -49},
         // Bases at the ends of the 32-bit range wrap rather than overflow.
-        {INT32_MAX, 0, 15, INT32_MIN + 1}, {INT32_MAX - 1, 9, 16, INT32_MAX},
+        {INT32_MAX, 0, 15, INT32_MIN + 1},
+        {INT32_MAX - 1, 9, 16, INT32_MAX},
     };
     for (const auto& c : cases) {
         TSECep2Security sec(c.base);
@@ -74,16 +80,17 @@ TEST(Encrypt3DES, PadsByLengthAndFlagAndLimitsTo248Bytes) {
         bool padding;
         int expected;
     } cases[] = {
-        {0, true, 8},      {0, false, 0},     {7, true, 8},      {7, false, 8},
-        {8, true, 16},     {8, false, 8},     {247, true, 248},  {247, false, 248},
-        {248, true, -7},   {248, false, 248}, {249, true, -7},   {249, false, -7},
-        {255, false, -7},  {256, false, -7},  {1000, true, -7},  {1000, false, -7},
+        {0, true, 8},     {0, false, 0},     {7, true, 8},     {7, false, 8},
+        {8, true, 16},    {8, false, 8},     {247, true, 248}, {247, false, 248},
+        {248, true, -7},  {248, false, 248}, {249, true, -7},  {249, false, -7},
+        {255, false, -7}, {256, false, -7},  {1000, true, -7}, {1000, false, -7},
     };
     for (const std::int32_t base : {0, 1000}) {
         TSECep2Security sec(base);
         for (const auto& c : cases) {
             std::string cipherText = "untouched";
-            const auto result = sec.Encrypt3DES(std::string(c.length, 'm'), kKey, c.padding, cipherText);
+            const auto result =
+                sec.Encrypt3DES(std::string(c.length, 'm'), kKey, c.padding, cipherText);
             if (c.expected < 0) {
                 EXPECT_EQ(result, base - c.expected) << c.length << " " << c.padding;
                 EXPECT_EQ(cipherText, "untouched") << "written only on success";
@@ -99,7 +106,9 @@ TEST(Encrypt3DES, ChecksTheKeyBeforeTheMessage) {
     for (const std::size_t keyLength : {0, 8, 15, 17, 32}) {
         TSECep2Security sec(0);
         std::string cipherText = "untouched";
-        EXPECT_EQ(sec.Encrypt3DES(std::string(1000, 'm'), std::string(keyLength, 'k'), true, cipherText), 2);
+        EXPECT_EQ(
+            sec.Encrypt3DES(std::string(1000, 'm'), std::string(keyLength, 'k'), true, cipherText),
+            2);
         EXPECT_EQ(sec.Encrypt3DES("m", std::string(keyLength, 'k'), true, cipherText), 2);
         EXPECT_EQ(cipherText, "untouched");
     }
@@ -111,17 +120,18 @@ TEST(Decrypt3DES, ChecksKeyThenEmptinessThenBlockLength) {
         std::int32_t result;
         std::size_t messageLength;
     } cases[] = {
-        {16, 0, 0, 0},   {16, 12, 10, 0}, {16, 7, 10, 0},   {16, 8, 0, 8},
+        {16, 0, 0, 0},     {16, 12, 10, 0},     {16, 7, 10, 0}, {16, 8, 0, 8},
         {16, 256, 0, 256}, {16, 1024, 0, 1024},  // longer than any encryption makes
-        {15, 0, 9, 0},   {15, 12, 9, 0},  {17, 8, 9, 0},    {0, 8, 9, 0},
+        {15, 0, 9, 0},     {15, 12, 9, 0},      {17, 8, 9, 0},  {0, 8, 9, 0},
     };
     for (const std::int32_t base : {0, 1000}) {
         TSECep2Security sec(base);
         for (const auto& c : cases) {
             std::string message = "previous message";
-            const auto result =
-                sec.Decrypt3DES(std::string(c.cipherLength, 'c'), std::string(c.keyLength, 'k'), false, message);
-            EXPECT_EQ(result, c.result == 0 ? 0 : base + c.result) << c.keyLength << " " << c.cipherLength;
+            const auto result = sec.Decrypt3DES(std::string(c.cipherLength, 'c'),
+                                                std::string(c.keyLength, 'k'), false, message);
+            EXPECT_EQ(result, c.result == 0 ? 0 : base + c.result)
+                << c.keyLength << " " << c.cipherLength;
             EXPECT_EQ(message.size(), c.messageLength);
         }
     }
@@ -137,16 +147,29 @@ TEST(Decrypt3DES, RemovesFromTheLast0x80Found) {
         return message;
     };
     EXPECT_EQ(decryptPadded("ABCDEFGH"), "") << "no 0x80 at all drops everything";
-    EXPECT_EQ(decryptPadded("ABC\x80\x01\x02\x03\x04"), "ABC") << "bytes after the 0x80 need not be zero";
-    EXPECT_EQ(decryptPadded("A\x80" "BCDEFG" "HIJKLMNO"), "A") << "search goes on into earlier blocks";
-    EXPECT_EQ(decryptPadded("\x80\x80\x80\x00\x00\x00\x00\x00"s), "\x80\x80") << "only the last 0x80 is padding";
+    EXPECT_EQ(decryptPadded("ABC\x80\x01\x02\x03\x04"), "ABC")
+        << "bytes after the 0x80 need not be zero";
+    EXPECT_EQ(decryptPadded("A\x80"
+                            "BCDEFG"
+                            "HIJKLMNO"),
+              "A")
+        << "search goes on into earlier blocks";
+    EXPECT_EQ(decryptPadded("\x80\x80\x80\x00\x00\x00\x00\x00"s), "\x80\x80")
+        << "only the last 0x80 is padding";
 }
 
 TEST(TripleDesMessages, RoundTripWithPaddingBytesInsideTheMessage) {
     TSECep2Security sec(0);
     const std::string messages[] = {
-        "", "\x80", "\x00"s, "ABC\x80", "ABCDEFG\x80", "\x80\x00\x00\x00\x00\x00\x00\x00"s,
-        std::string(247, '\x80'), std::string(100, '\0'), "Now is the time for all ",
+        "",
+        "\x80",
+        "\x00"s,
+        "ABC\x80",
+        "ABCDEFG\x80",
+        "\x80\x00\x00\x00\x00\x00\x00\x00"s,
+        std::string(247, '\x80'),
+        std::string(100, '\0'),
+        "Now is the time for all ",
     };
     for (const auto& m : messages) {
         std::string cipherText, back;

@@ -34,7 +34,8 @@ TEST(TripleDesOracle, EveryLengthBothFlagsMatchesOpenSsl) {
 
                 std::string cipherText, back;
                 ASSERT_EQ(sec.Encrypt3DES(message, key, mandatory, cipherText), 0);
-                ASSERT_EQ(BytesToHex(cipherText), BytesToHex(testing::OpenSslTripleDesCbc(key, padded, true)));
+                ASSERT_EQ(BytesToHex(cipherText),
+                          BytesToHex(testing::OpenSslTripleDesCbc(key, padded, true)));
 
                 ASSERT_EQ(sec.Decrypt3DES(cipherText, key, false, back), 0);
                 ASSERT_EQ(back, padded) << "without the flag nothing is removed";

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "payment/KeyCheckValue.h"
-
 #include <gtest/gtest.h>
 
 #include "codecs/UTHHexUtilities.h"
+#include "payment/KeyCheckValue.h"
 #include "tests/support/OpenSslOracle.h"
 
 namespace keymint {
@@ -19,7 +18,9 @@ TEST(KeyCheckValue, IsTheFirstThreeBytesOfAnEncryptedZeroBlock) {
     const std::string single = HexToBytes("0123456789ABCDEF");
     std::string singleKcv;
     ASSERT_TRUE(KeyCheckValue(single, singleKcv));
-    EXPECT_EQ(singleKcv, testing::OpenSslTripleDesCbc(single + single, std::string(8, '\0'), true).substr(0, 3));
+    EXPECT_EQ(
+        singleKcv,
+        testing::OpenSslTripleDesCbc(single + single, std::string(8, '\0'), true).substr(0, 3));
     EXPECT_EQ(BytesToHex(singleKcv), "D5 D4 4F");
 }
 

@@ -83,7 +83,8 @@ inline std::string OpenSslRun(const std::string& name, bool encrypt, const std::
 }
 
 // Two-key Triple-DES in CBC mode from a zero IV, without padding.
-inline std::string OpenSslTripleDesCbc(const std::string& key, const std::string& data, bool encrypt) {
+inline std::string OpenSslTripleDesCbc(const std::string& key, const std::string& data,
+                                       bool encrypt) {
     return OpenSslRun("DES-EDE-CBC", encrypt, key, std::string(8, '\0'), data);
 }
 

@@ -20,7 +20,8 @@ inline std::string RandomBytes(std::mt19937& rng, std::size_t length) {
 
 // A fixed start value unless KEYMINT_TEST_RNG asks for another one.
 inline std::uint32_t RngStart() {
-    if (const char* v = std::getenv("KEYMINT_TEST_RNG")) return static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
+    if (const char* v = std::getenv("KEYMINT_TEST_RNG"))
+        return static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
     return 20261215u;
 }
 

@@ -15,7 +15,7 @@
 namespace keymint::testing {
 
 class TempDirectory {
-  public:
+public:
     TempDirectory() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "keymint-test-XXXXXX").string();
@@ -32,7 +32,7 @@ class TempDirectory {
     std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
     const std::filesystem::path& Path() const { return FPath; }
 
-  private:
+private:
     std::filesystem::path FPath;
 };
 
