@@ -8,6 +8,7 @@
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
+#include "cli/DukptCommand.h"
 #include "cli/KeyCommands.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
@@ -21,7 +22,7 @@ namespace {
 
 using CommandFunction = int (*)(const std::vector<std::string>&, CliStreams&);
 
-constexpr std::array<std::pair<const char*, CommandFunction>, 14> kCommands = {{
+constexpr std::array<std::pair<const char*, CommandFunction>, 15> kCommands = {{
     {"variants", RunVariants},
     {"kcv", RunKcv},
     {"encrypt", RunEncrypt},
@@ -36,6 +37,7 @@ constexpr std::array<std::pair<const char*, CommandFunction>, 14> kCommands = {{
     {"key-parts", RunKeyParts},
     {"diagnose", RunDiagnose},
     {"self-test", RunSelfTestCommand},
+    {"dukpt", RunDukpt},
 }};
 
 }  // namespace

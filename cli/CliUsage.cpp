@@ -5,6 +5,7 @@
 
 #include "KeymintVersion.h"
 #include "cli/DiagnoseCommand.h"
+#include "cli/DukptCommand.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
 #include "cli/PinBlockCommand.h"
@@ -218,6 +219,17 @@ const std::map<std::string, std::string>& CommandUsages() {
          "written before a failure stays. OUTPUT must not be INPUT.\n"},
         {"mac", kMacUsage},
         {"pin-block", kPinBlockUsage},
+        {"dukpt", kDukptUsage},
+        {"dukpt ik", kDukptUsage},
+        {"dukpt keys", kDukptUsage},
+        {"dukpt pin", kDukptUsage},
+        {"dukpt pin encrypt", kDukptUsage},
+        {"dukpt pin decrypt", kDukptUsage},
+        {"dukpt mac", kDukptUsage},
+        {"dukpt data", kDukptUsage},
+        {"dukpt data encrypt", kDukptUsage},
+        {"dukpt data decrypt", kDukptUsage},
+        {"dukpt next-ksn", kDukptUsage},
         {"pin-block build", kPinBlockUsage},
         {"pin-block open", kPinBlockUsage},
         {"key-parts", kKeyPartsUsage},

@@ -177,6 +177,22 @@ void DukptCheckValue(DukptKeyType type, const std::string& key, std::string& che
 
 DukptKeyReport::~DukptKeyReport() { SecureWipe(key); }
 
+DukptError DukptInitialKey(const std::string& bdk, const Ksn& ksn, DukptKeyReport& report) {
+    std::string key;
+    WipeOnExit wipeKey(key);
+    DukptKeyType type = DukptKeyType::Tdes2;
+    const DukptError problem = ksn.Scheme() == DukptScheme::Tdes
+                                   ? TdesDukptInitialKey(bdk, ksn, key)
+                                   : AesDukptInitialKey(bdk, ksn, key);
+    if (problem != DukptError::None) return problem;
+    if (ksn.Scheme() == DukptScheme::Aes) AesKeyTypeOf(key.size(), type);
+    report.name = "initial key";
+    report.type = type;
+    std::swap(report.key, key);
+    DukptCheckValue(type, report.key, report.checkValue, report.method);
+    return DukptError::None;
+}
+
 TDukpt::TDukpt(TRandomSource random) : FRandom(std::move(random)) {}
 
 TDukpt::~TDukpt() {
@@ -185,13 +201,10 @@ TDukpt::~TDukpt() {
 }
 
 DukptError TDukpt::FromBdk(const std::string& bdk, const Ksn& ksn) {
-    std::string initialKey;
-    WipeOnExit wipeInitialKey(initialKey);
-    const DukptError problem = ksn.Scheme() == DukptScheme::Tdes
-                                   ? TdesDukptInitialKey(bdk, ksn, initialKey)
-                                   : AesDukptInitialKey(bdk, ksn, initialKey);
+    DukptKeyReport initialKey;
+    const DukptError problem = DukptInitialKey(bdk, ksn, initialKey);
     if (problem != DukptError::None) return problem;
-    return Load(initialKey, ksn);
+    return Load(initialKey.key, ksn);
 }
 
 DukptError TDukpt::FromInitialKey(const std::string& initialKey, const Ksn& ksn) {
@@ -287,8 +300,7 @@ DukptError TDukpt::EncryptPin(int format, const std::string& pin, const std::str
     WipeOnExit wipeKey(key);
     WorkingKey(DukptUsage::Pin, key);
     const TPinBlock pinBlock(0, FRandom);
-    return FromPinBlockError(
-        pinBlock.Build(static_cast<TPinFormat>(format), key, pin, pan, block));
+    return FromPinBlockError(pinBlock.Build(static_cast<TPinFormat>(format), key, pin, pan, block));
 }
 
 DukptError TDukpt::DecryptPin(int format, const std::string& block, const std::string& pan,
@@ -331,8 +343,8 @@ DukptError TDukpt::DecryptData(bool response, const std::string& iv, const std::
     return Data(false, response, iv, data, result);
 }
 
-DukptError TDukpt::Data(bool encrypt, bool response, const std::string& iv,
-                        const std::string& data, std::string& result) const {
+DukptError TDukpt::Data(bool encrypt, bool response, const std::string& iv, const std::string& data,
+                        std::string& result) const {
     const std::size_t block = WorkingBlockSize();
     if (iv.size() != block) return DukptError::IvLength;
     if (data.size() % block != 0) return DukptError::DataLength;

@@ -168,6 +168,10 @@ private:
     DukptKeyType FWorkingKeyType = DukptKeyType::Tdes2;
 };
 
+// The initial key of the KSN from the BDK, with its check value, without
+// the counter's keys (any counter is taken). Errors: BdkLength.
+DukptError DukptInitialKey(const std::string& bdk, const Ksn& ksn, DukptKeyReport& report);
+
 // The check value of a key of the given type, by the method DUKPT names for
 // it: zeros for Triple-DES, CMAC for AES.
 void DukptCheckValue(DukptKeyType type, const std::string& key, std::string& checkValue,

@@ -67,7 +67,8 @@ Block DerivationData(std::uint16_t usage, DukptKeyType type) {
 Block CounterData(std::uint16_t usage, DukptKeyType type, const Ksn& ksn, std::uint32_t counter) {
     Block data = DerivationData(usage, type);
     const std::string initialKeyId = ksn.InitialKeyId();
-    for (std::size_t i = 0; i < 4; ++i) data[8 + i] = static_cast<std::uint8_t>(initialKeyId[4 + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        data[8 + i] = static_cast<std::uint8_t>(initialKeyId[4 + i]);
     PutBigEndian(data, 12, counter, 4);
     return data;
 }
@@ -160,8 +161,8 @@ DukptError AesDukptDerivationKey(const std::string& initialKey, const Ksn& ksn,
     return DukptError::None;
 }
 
-DukptError AesDukptWorkingKey(const std::string& derivationKey, const Ksn& ksn,
-                              AesDukptUsage usage, DukptKeyType type, std::string& workingKey) {
+DukptError AesDukptWorkingKey(const std::string& derivationKey, const Ksn& ksn, AesDukptUsage usage,
+                              DukptKeyType type, std::string& workingKey) {
     if (ksn.Scheme() != DukptScheme::Aes) return DukptError::KsnSchemeLength;
     DukptKeyType derivationType{};
     if (!AesKeyTypeOf(derivationKey.size(), derivationType)) return DukptError::InitialKeyLength;

@@ -67,7 +67,7 @@ DukptError AesDukptDerivationKey(const std::string& initialKey, const Ksn& ksn,
 // Errors: InitialKeyLength (a derivation key not 16, 24 or 32 bytes),
 // KsnSchemeLength, KeyTypeNotAllowed (a working key stronger than the
 // derivation key: AES-192 from AES-128, AES-256 from AES-128 or AES-192).
-DukptError AesDukptWorkingKey(const std::string& derivationKey, const Ksn& ksn,
-                              AesDukptUsage usage, DukptKeyType type, std::string& workingKey);
+DukptError AesDukptWorkingKey(const std::string& derivationKey, const Ksn& ksn, AesDukptUsage usage,
+                              DukptKeyType type, std::string& workingKey);
 
 }  // namespace keymint

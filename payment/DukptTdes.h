@@ -23,7 +23,13 @@
 
 namespace keymint {
 
-enum class TdesDukptVariant : std::uint8_t { Pin, MacRequest, MacResponse, DataRequest, DataResponse };
+enum class TdesDukptVariant : std::uint8_t {
+    Pin,
+    MacRequest,
+    MacResponse,
+    DataRequest,
+    DataResponse
+};
 
 // Errors: BdkLength (not 16 bytes), KsnSchemeLength (not a Triple-DES KSN).
 // Any counter is taken: the initial key does not depend on it.

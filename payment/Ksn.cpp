@@ -45,8 +45,8 @@ std::uint32_t LastCounter(DukptScheme scheme) {
 bool NextCounter(DukptScheme scheme, std::uint32_t counter, std::uint32_t& next) {
     const std::uint64_t end = std::uint64_t{CounterMask(scheme)} + 1;
     std::uint64_t candidate = std::uint64_t{counter} + 1;
-    while (candidate < end &&
-           static_cast<unsigned>(std::popcount(candidate)) > MaxCounterOneBits(scheme)) {
+    while (candidate<end&& static_cast<unsigned>(std::popcount(candidate))> MaxCounterOneBits(
+        scheme)) {
         candidate += candidate & (~candidate + 1);
     }
     if (candidate >= end) return false;

@@ -161,8 +161,7 @@ TEST(Dukpt, InitialKeyAloneGivesTheHostsKeys) {
     for (const auto& [bdk, ksn] : {std::pair{kTdesBdk, kTdesKsn}, std::pair{kAesBdk, kAesKsn}}) {
         TDukpt host, terminal;
         Load(host, bdk, ksn, 0x2A);
-        ASSERT_EQ(terminal.FromInitialKey(host.InitialKey(), KsnWith(ksn, 0x2A)),
-                  DukptError::None);
+        ASSERT_EQ(terminal.FromInitialKey(host.InitialKey(), KsnWith(ksn, 0x2A)), DukptError::None);
         const auto hostKeys = host.AllKeys();
         const auto terminalKeys = terminal.AllKeys();
         ASSERT_EQ(hostKeys.size(), terminalKeys.size());
@@ -184,9 +183,9 @@ TEST(Dukpt, InitialKeyAloneGivesTheHostsKeys) {
 TEST(Dukpt, EveryKeyWithItsCheckValue) {
     TDukpt tdes;
     Load(tdes, kTdesBdk, kTdesKsn, 1);
-    const std::vector<std::string> tdesNames = {
-        "initial key", "transaction key", "PIN", "MAC request", "MAC response",
-        "data request", "data response"};
+    const std::vector<std::string> tdesNames = {"initial key",  "transaction key", "PIN",
+                                                "MAC request",  "MAC response",    "data request",
+                                                "data response"};
     const auto tdesKeys = tdes.AllKeys();
     ASSERT_EQ(tdesKeys.size(), tdesNames.size());
     for (std::size_t i = 0; i < tdesKeys.size(); ++i) {
@@ -199,11 +198,11 @@ TEST(Dukpt, EveryKeyWithItsCheckValue) {
 
     TDukpt aes;
     Load(aes, kAesBdk, kAesKsn, 1);
-    const std::vector<std::string> aesNames = {
-        "initial key",     "intermediate derivation key", "key encryption",
-        "PIN encryption",  "MAC generation",              "MAC verification",
-        "MAC both ways",   "data encryption",             "data decryption",
-        "data both ways"};
+    const std::vector<std::string> aesNames = {"initial key",     "intermediate derivation key",
+                                               "key encryption",  "PIN encryption",
+                                               "MAC generation",  "MAC verification",
+                                               "MAC both ways",   "data encryption",
+                                               "data decryption", "data both ways"};
     auto aesKeys = aes.AllKeys();
     ASSERT_EQ(aesKeys.size(), aesNames.size());
     for (std::size_t i = 0; i < aesKeys.size(); ++i) {
@@ -259,7 +258,8 @@ TEST(Dukpt, RoundTripsOfEveryOperation) {
         for (const int format : {0, 1, 3, 4}) {
             const bool fits = (format == 4) == IsAesKeyType(s.type);
             std::string built, opened;
-            const DukptError problem = dukpt.EncryptPin(format, "987654321", "4111111111111111", built);
+            const DukptError problem =
+                dukpt.EncryptPin(format, "987654321", "4111111111111111", built);
             if (!fits) {
                 EXPECT_EQ(problem, DukptError::PinFormat) << format;
                 continue;
@@ -286,8 +286,7 @@ TEST(Dukpt, RoundTripsOfEveryOperation) {
         std::string requestMac, responseMac;
         ASSERT_EQ(dukpt.Mac(false, DukptMacAlgorithm::Cmac, data, block, requestMac),
                   DukptError::None);
-        ASSERT_EQ(dukpt.Mac(true, DukptMacAlgorithm::Cmac, data, 4, responseMac),
-                  DukptError::None);
+        ASSERT_EQ(dukpt.Mac(true, DukptMacAlgorithm::Cmac, data, 4, responseMac), DukptError::None);
         EXPECT_EQ(requestMac.size(), block);
         EXPECT_EQ(responseMac.size(), 4u);
         EXPECT_NE(requestMac.substr(0, 4), responseMac);
@@ -305,11 +304,12 @@ TEST(Dukpt, Refusals) {
         DukptError got;
         DukptError expected;
     } cases[] = {
-        {"Triple-DES BDK of 24 bytes",
-         fresh.FromBdk(std::string(24, '\x11'), KsnWith(kTdesKsn, 1)), DukptError::BdkLength},
+        {"Triple-DES BDK of 24 bytes", fresh.FromBdk(std::string(24, '\x11'), KsnWith(kTdesKsn, 1)),
+         DukptError::BdkLength},
         {"AES BDK of 20 bytes", fresh.FromBdk(std::string(20, '\x11'), KsnWith(kAesKsn, 1)),
          DukptError::BdkLength},
-        {"initial key of 8 bytes", fresh.FromInitialKey(std::string(8, '\x11'), KsnWith(kTdesKsn, 1)),
+        {"initial key of 8 bytes",
+         fresh.FromInitialKey(std::string(8, '\x11'), KsnWith(kTdesKsn, 1)),
          DukptError::InitialKeyLength},
         {"counter 0", fresh.FromBdk(bdk16, KsnWith(kTdesKsn, 0)), DukptError::CounterZero},
         {"counter 0, AES", fresh.FromBdk(bdk16, KsnWith(kAesKsn, 0)), DukptError::CounterZero},
@@ -346,9 +346,11 @@ TEST(Dukpt, Refusals) {
          DukptError::MacLength},
         {"MAC of 3 bytes", aes.Mac(false, DukptMacAlgorithm::Cmac, "m", 3, out),
          DukptError::MacLength},
-        {"data of 12 bytes, AES", aes.EncryptData(false, std::string(16, '\0'), std::string(12, 'd'), out),
+        {"data of 12 bytes, AES",
+         aes.EncryptData(false, std::string(16, '\0'), std::string(12, 'd'), out),
          DukptError::DataLength},
-        {"IV of 16 bytes, Triple-DES", tdes.DecryptData(false, std::string(16, '\0'), std::string(8, 'd'), out),
+        {"IV of 16 bytes, Triple-DES",
+         tdes.DecryptData(false, std::string(16, '\0'), std::string(8, 'd'), out),
          DukptError::IvLength},
     };
     for (const auto& c : operations) EXPECT_EQ(c.got, c.expected) << c.what;
