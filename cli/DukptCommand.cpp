@@ -568,10 +568,15 @@ int RunNextKsn(const std::vector<std::string>& args, CliStreams& io) {
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return exitCode;
     Ksn ksn, next;
     if (!ReadKsn(shape, parsed, "KSN", parsed.positionals[0], io, ksn, exitCode)) return exitCode;
-    if (ksn.Next(next) != DukptError::None)
-        return Failure(
-            io, shape.name,
-            "KSN: " + CounterProblem(ksn, DukptError::CounterPastEnd) + ": no counter follows");
+    if (ksn.Next(next) != DukptError::None) {
+        const DukptScheme scheme = ksn.Scheme();
+        const std::string problem = ksn.Counter() == LastCounter(scheme)
+                                        ? "counter " +
+                                              HexDigits(ksn.Counter(), CounterDigits(scheme)) +
+                                              " is the last one; no counter follows"
+                                        : CounterProblem(ksn, DukptError::CounterPastEnd);
+        return Failure(io, shape.name, "KSN: " + problem);
+    }
     WriteBytes(io, parsed, next.Bytes());
     return kExitOk;
 }
