@@ -41,6 +41,8 @@ const char kProgramUsage[] =
     "  diagnose KEY ...          which key use and padding made a peer's cipher\n"
     "                            text or MAC\n"
     "  self-test                 DES, Triple-DES, a variant, a KCV and Base64 known answers\n"
+    "  dukpt ik|keys|pin|mac|data|next-ksn\n"
+    "                            DUKPT keys of a KSN (Triple-DES or AES) and their use\n"
     "\"keymint-cli COMMAND --help\" describes one command and its options.\n"
     "\n"
     "Options:\n"

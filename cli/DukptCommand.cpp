@@ -223,8 +223,41 @@ bool ReadsStdin(const ParsedArguments& parsed, const KeyChoice& choice) {
 const KeyLengths kTdesBaseKey{{16}, "a Triple-DES DUKPT key has 16"};
 const KeyLengths kAesBaseKey{{16, 24, 32}, "an AES DUKPT key has 16, 24 or 32"};
 
-// Reads the BDK or initial key through the shared key reading, with its
-// gates, under the option names of this command.
+// The --expect-kcv gate on the BDK or initial key; true when it is not
+// given or the key passes it.
+bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                      const KeyChoice& choice, DukptScheme scheme, const std::string& key,
+                      CliStreams& io, int& exitCode) {
+    const auto it = parsed.values.find("--expect-kcv");
+    if (it == parsed.values.end()) return true;
+    std::string expected, problem;
+    if (!ReadHexText(it->second, ReadingOf(parsed), expected, problem)) {
+        exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
+        return false;
+    }
+    DukptKeyType type = DukptKeyType::Tdes2;
+    if (scheme == DukptScheme::Aes) AesKeyTypeOf(key.size(), type);
+    DukptKeyReport report;
+    DukptCheckValue(type, key, report.checkValue, report.method);
+    if (expected.empty() || expected.size() > report.checkValue.size()) {
+        exitCode = Failure(io, shape.name,
+                           "--expect-kcv: " + ByteCount(expected.size()) + ", a " +
+                               DukptKcvMethodName(report.method) + " check value here has 1 to " +
+                               std::to_string(report.checkValue.size()));
+        return false;
+    }
+    const std::string computed = report.checkValue.substr(0, expected.size());
+    if (computed == expected) return true;
+    exitCode = Failure(io, shape.name,
+                       std::string(choice.initialKey ? "initial key" : "BDK") +
+                           ": KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
+                           BytesToHex(computed) + " (" + DukptKcvMethodName(report.method) + ")");
+    return false;
+}
+
+// Reads the BDK or initial key through the shared key reading under the
+// option names of this command, then applies --expect-kcv by the method of
+// the key's scheme: zeros for a Triple-DES key, CMAC for an AES key.
 bool ReadBaseKey(const CommandShape& shape, const ParsedArguments& parsed, const KeyChoice& choice,
                  DukptScheme scheme, CliStreams& io, std::string& key, int& exitCode) {
     const std::string stem = choice.initialKey ? "--ik" : "--bdk";
@@ -237,12 +270,12 @@ bool ReadBaseKey(const CommandShape& shape, const ParsedArguments& parsed, const
     copy(stem, "--key");
     copy(stem + "-file", "--key-file");
     copy(stem + "-env", "--key-env");
-    copy("--expect-kcv", "--expect-kcv");
     const bool read =
         ReadKey(CommandShape{shape.name, {}, 0, 0, KeyPlace::Option, true, false}, keyArguments,
                 scheme == DukptScheme::Tdes ? kTdesBaseKey : kAesBaseKey, io, key, exitCode);
     for (auto& [name, value] : keyArguments.values) SecureWipe(value);
-    return read;
+    if (!read) return false;
+    return CheckExpectedKcv(shape, parsed, choice, scheme, key, io, exitCode);
 }
 
 // What every subcommand but next-ksn starts with: the KSN, the key and the

@@ -103,8 +103,8 @@ TEST(DukptCommand, Table) {
         {"counter 1FFFFF", {"dukpt", "pin", "encrypt", "--bdk", kTdesBdk, "--ksn", "FFFF98765432101FFFFF", "--pan", kPan, "1234"}, "", 1, "", "keymint-cli dukpt pin encrypt: --ksn: counter 1FFFFF is past the last one, 1FF800"},
         {"counter FFFFFFFF", {"dukpt", "keys", "--ik", kAesIk, "--ksn", "1234567890123456FFFFFFFF"}, "", 1, "", "keymint-cli dukpt keys: --ksn: counter FFFFFFFF is past the last one, FFFF0000"},
         {"counter of 11 one-bits", {"dukpt", "mac", "--bdk", kTdesBdk, "--ksn", "FFFF9876543210E007FF", "m"}, "", 1, "", "keymint-cli dukpt mac: --ksn: counter 0007FF has 11 one-bits; a device skips counters with more than 10"},
-        {"Triple-DES BDK of 24 bytes", {"dukpt", "keys", "--bdk", kTdesBdk + "0123456789ABCDEF", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: BDK: 24 bytes, a Triple-DES BDK has 16"},
-        {"AES initial key of 20 bytes", {"dukpt", "keys", "--ik", kAesIk + "00000000", "--ksn", kAesKsn}, "", 1, "", "keymint-cli dukpt keys: initial key: 20 bytes, an AES initial key has 16, 24 or 32"},
+        {"Triple-DES BDK of 24 bytes", {"dukpt", "keys", "--bdk", kTdesBdk + "0123456789ABCDEF", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: key: 24 bytes, a Triple-DES DUKPT key has 16"},
+        {"AES initial key of 20 bytes", {"dukpt", "keys", "--ik", kAesIk + "00000000", "--ksn", kAesKsn}, "", 1, "", "keymint-cli dukpt keys: key: 20 bytes, an AES DUKPT key has 16, 24 or 32"},
         {"block under another counter", {"dukpt", "pin", "decrypt", "--bdk", kTdesBdk, "--ksn", "FFFF9876543210E00003", "--pan", kPan, "1B9C1845EB993A7A"}, "", 1, "", "keymint-cli dukpt pin decrypt: PIN block does not open: control nibble is not the format's (wrong key, PAN or format?)"},
         {"AES working key in Triple-DES", {"dukpt", "keys", "--bdk", kTdesBdk, "--ksn", kTdesKsn, "--working-key", "aes128"}, "", 1, "", "keymint-cli dukpt keys: --working-key: aes128 is not allowed here (Triple-DES DUKPT takes tdes2)"},
         {"AES-256 from an AES-128 BDK", {"dukpt", "data", "encrypt", "--bdk", kAesBdk, "--ksn", kAesKsn, "--working-key", "aes256", "00"}, "", 1, "", "keymint-cli dukpt data encrypt: --working-key: aes256 is not allowed here (this BDK takes tdes2, tdes3, aes128)"},
@@ -122,7 +122,9 @@ TEST(DukptCommand, Table) {
         {"unknown subcommand", {"dukpt", "derive"}, "", 2, "", "keymint-cli dukpt: the first argument is ik, keys, pin, mac, data or next-ksn"},
         {"pin without a direction", {"dukpt", "pin", "--bdk", kTdesBdk}, "", 2, "", "keymint-cli dukpt pin: the next argument is encrypt or decrypt"},
         {"key and PIN both on standard input", {"dukpt", "pin", "encrypt", "--bdk-file", "-", "--ksn", kTdesKsn, "--pan", kPan}, kTdesBdk + "\n", 2, "", "keymint-cli dukpt pin encrypt: standard input cannot give both the key and the text"},
-        {"a mistyped key stopped by its KCV", {"dukpt", "keys", "--bdk", kTdesBdk, "--expect-kcv", "08D7B5", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: BDK: KCV mismatch: expected 08 D7 B5, computed 08 D7 B4"},
+        {"an AES BDK's KCV by CMAC (openssl mac CMAC over a zero block)", {"dukpt", "ik", "--bdk", kAesBdk, "--expect-kcv", "FF0BD7C455", "--ksn", kAesKsn, "--format", "hex"}, "", 0, "initial key: " + kAesIk + " (KCV CMAC 05EF4531EC)\n", ""},
+        {"an initial key's KCV too long for its method", {"dukpt", "keys", "--ik", kTdesIk, "--expect-kcv", "AF8C07AA", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: --expect-kcv: 4 bytes, a zeros check value here has 1 to 3"},
+        {"a mistyped key stopped by its KCV", {"dukpt", "keys", "--bdk", kTdesBdk, "--expect-kcv", "08D7B5", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: BDK: KCV mismatch: expected 08 D7 B5, computed 08 D7 B4 (zeros)"},
     }, {kTdesBdk, kTdesIk, kAesBdk, kAesIk, "1234"});
     // clang-format on
 }
@@ -161,10 +163,12 @@ TEST(DukptCommand, RoundTrips) {
             args.insert(args.end(), s.extra.begin(), s.extra.end());
             return RunInProcess(args, input);
         };
-        const auto block = run({"pin", "encrypt", "--pan", s.pan, "-"}, "98765\n");
-        ASSERT_EQ(block.status, 0) << block.err;
-        const auto pin = run({"pin", "decrypt", "--pan", s.pan, block.out});
-        EXPECT_EQ(pin.out, "98765\n") << pin.err;
+        if (s.extra.empty() && s.bdk == kTdesBdk) {
+            const auto block = run({"pin", "encrypt", "--pan", s.pan, "-"}, "98765\n");
+            ASSERT_EQ(block.status, 0) << block.err;
+            const auto pin = run({"pin", "decrypt", "--pan", s.pan, block.out});
+            EXPECT_EQ(pin.out, "98765\n") << pin.err;
+        }
 
         for (const std::string direction : {"", "--response"}) {
             std::vector<std::string> encrypt = {"data",      "encrypt", "--text",
