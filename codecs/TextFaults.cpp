@@ -1,39 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cli/TextReading.h"
+#include "codecs/TextFaults.h"
 
 #include <cstdio>
 
-#include "cipher/SecureWipe.h"
-#include "cli/Base64TextDecoder.h"
-#include "cli/HexTextDecoder.h"
-#include "codecs/UTBase64.h"
-
 namespace keymint {
-
-bool ReadHexText(const std::string& text, TextReading reading, std::string& bytes,
-                 std::string& problem) {
-    SecureWipe(bytes);
-    HexTextDecoder decoder(reading);
-    if (decoder.Feed(text, bytes, problem) && decoder.Finish(problem)) return true;
-    SecureWipe(bytes);
-    return false;
-}
-
-bool ReadBase64Text(const std::string& text, TextReading reading, std::string& bytes,
-                    std::string& problem) {
-    SecureWipe(bytes);
-    if (reading == TextReading::Lenient) {
-        TUTBase64 base64;
-        const std::uint8_t code = base64.Decode(text, bytes);
-        if (code == 0) return true;
-        problem = Base64FaultText(code);
-        return false;
-    }
-    Base64TextDecoder decoder(reading);
-    if (decoder.Feed(text, bytes, problem) && decoder.Finish(bytes, problem)) return true;
-    SecureWipe(bytes);
-    return false;
-}
 
 std::string DescribeCharacter(std::uint64_t position, char c) {
     const auto code = static_cast<unsigned char>(c);
