@@ -14,6 +14,8 @@
 
 namespace keymint {
 
+namespace {
+
 const char kDukptUsage[] =
     "Usage: keymint-cli dukpt ik --bdk HEX --ksn KSN [OPTION]...\n"
     "  or:  keymint-cli dukpt keys (--bdk HEX|--ik HEX) --ksn KSN [OPTION]...\n"
@@ -73,8 +75,6 @@ const char kDukptUsage[] =
     "counter, PIN, PAN, block or data, or a PIN block that does not open; 2 wrong\n"
     "usage.\n";
 
-namespace {
-
 constexpr std::size_t kMaxLineText = 256;
 constexpr std::size_t kMaxDataText = 4 * 1024 * 1024;
 
@@ -86,7 +86,12 @@ const std::vector<KnownOption> kBaseOptions = {
     {"--scheme", true},  {"--working-key", true}};
 
 CommandShape ShapeOf(Sub sub) {
-    CommandShape shape{"", kBaseOptions, 0, 1, KeyPlace::None, true, true};
+    CommandShape shape{.name = "",
+                       .usage = kDukptUsage,
+                       .options = kBaseOptions,
+                       .maxPositionals = 1,
+                       .readsText = true,
+                       .printsBytes = true};
     auto add = [&](std::initializer_list<KnownOption> options) {
         shape.options.insert(shape.options.end(), options);
     };
@@ -124,6 +129,15 @@ CommandShape ShapeOf(Sub sub) {
     }
     return shape;
 }
+
+const CommandShape kDukptShape{.name = "dukpt", .usage = kDukptUsage};
+const CommandShape kNextKsnShape{.name = "dukpt next-ksn",
+                                 .usage = kDukptUsage,
+                                 .options = {{"--scheme", true}},
+                                 .minPositionals = 1,
+                                 .maxPositionals = 1,
+                                 .readsText = true,
+                                 .printsBytes = true};
 
 std::string HexDigits(std::uint32_t value, int digits) {
     char text[16];
@@ -171,7 +185,7 @@ bool ReadKsn(const CommandShape& shape, const ParsedArguments& parsed, const std
         return false;
     }
     if (scheme->second != "tdes" && scheme->second != "aes") {
-        exitCode = UsageError(io, shape.name, "--scheme takes tdes or aes");
+        exitCode = UsageError(io, shape, "--scheme takes tdes or aes");
         return false;
     }
     const bool tdes = scheme->second == "tdes";
@@ -200,7 +214,7 @@ bool ChooseKey(const CommandShape& shape, const ParsedArguments& parsed, bool bd
         choice.initialKey = choice.option.rfind("--ik", 0) == 0;
     }
     if (bdkOnly && choice.initialKey) {
-        exitCode = UsageError(io, shape.name, "the initial key comes from the BDK: give --bdk");
+        exitCode = UsageError(io, shape, "the initial key comes from the BDK: give --bdk");
         return false;
     }
     if (given != 1) {
@@ -208,7 +222,7 @@ bool ChooseKey(const CommandShape& shape, const ParsedArguments& parsed, bool bd
                                            : "--bdk, --bdk-file, --bdk-env, --ik, --ik-file "
                                              "or --ik-env";
         exitCode = UsageError(
-            io, shape.name, (given == 0 ? "the key is missing: give " : "give one key: ") + places);
+            io, shape, (given == 0 ? "the key is missing: give " : "give one key: ") + places);
         return false;
     }
     return true;
@@ -270,9 +284,10 @@ bool ReadBaseKey(const CommandShape& shape, const ParsedArguments& parsed, const
     copy(stem, "--key");
     copy(stem + "-file", "--key-file");
     copy(stem + "-env", "--key-env");
-    const bool read =
-        ReadKey(CommandShape{shape.name, {}, 0, 0, KeyPlace::Option, true, false}, keyArguments,
-                scheme == DukptScheme::Tdes ? kTdesBaseKey : kAesBaseKey, io, key, exitCode);
+    const bool read = ReadKey(
+        CommandShape{
+            .name = shape.name, .usage = kDukptUsage, .key = KeyPlace::Option, .readsText = true},
+        keyArguments, scheme == DukptScheme::Tdes ? kTdesBaseKey : kAesBaseKey, io, key, exitCode);
     for (auto& [name, value] : keyArguments.values) SecureWipe(value);
     if (!read) return false;
     return CheckExpectedKcv(shape, parsed, choice, scheme, key, io, exitCode);
@@ -298,8 +313,8 @@ bool WorkingKeyOption(const CommandShape& shape, const ParsedArguments& parsed, 
     if (it == parsed.values.end()) {
         if (dukpt.Scheme() == DukptScheme::Tdes || keysDefault) return true;
     } else if (!DukptKeyTypeFromName(it->second, type)) {
-        exitCode = UsageError(io, shape.name,
-                              "--working-key takes tdes2, tdes3, aes128, aes192 or aes256");
+        exitCode =
+            UsageError(io, shape, "--working-key takes tdes2, tdes3, aes128, aes192 or aes256");
         return false;
     }
     if (dukpt.SetWorkingKeyType(type) == DukptError::None) return true;
@@ -324,13 +339,12 @@ bool Prepare(Sub sub, const std::vector<std::string>& args, CliStreams& io, Requ
     if (!ChooseKey(shape, parsed, sub == Sub::Ik, io, request.choice, exitCode)) return false;
     if (ReadsStdin(parsed, request.choice) && shape.maxPositionals > 0 &&
         ReadsStandardInput(parsed.positionals, 0)) {
-        exitCode =
-            UsageError(io, shape.name, "standard input cannot give both the key and the text");
+        exitCode = UsageError(io, shape, "standard input cannot give both the key and the text");
         return false;
     }
     const auto ksnText = parsed.values.find("--ksn");
     if (ksnText == parsed.values.end()) {
-        exitCode = UsageError(io, shape.name, "--ksn is missing");
+        exitCode = UsageError(io, shape, "--ksn is missing");
         return false;
     }
     if (!ReadKsn(shape, parsed, "--ksn", ksnText->second, io, request.ksn, exitCode)) return false;
@@ -360,7 +374,7 @@ bool RefuseRawWithJson(const CommandShape& shape, const ParsedArguments& parsed,
     if (FormatOf(parsed, ByteFormat::Spaced) != ByteFormat::Raw) return true;
     if (!json && shape.name == "dukpt ik") return true;
     exitCode =
-        UsageError(io, shape.name, "--format raw prints one value: use spaced, hex or base64 here");
+        UsageError(io, shape, "--format raw prints one value: use spaced, hex or base64 here");
     return false;
 }
 
@@ -458,14 +472,13 @@ int RunPin(Sub sub, const std::vector<std::string>& args, CliStreams& io) {
     if (const auto it = parsed.values.find("--pin-format"); it != parsed.values.end()) {
         const std::string& value = it->second;
         if (value.size() != 1 || std::string("0134").find(value[0]) == std::string::npos)
-            return UsageError(io, shape.name, "--pin-format takes 0, 1, 3 or 4");
+            return UsageError(io, shape, "--pin-format takes 0, 1, 3 or 4");
         format = value[0] - '0';
     }
     const bool panGiven = parsed.values.count("--pan") != 0;
-    if (format == 1 && panGiven) return UsageError(io, shape.name, "--pan: format 1 takes no PAN");
+    if (format == 1 && panGiven) return UsageError(io, shape, "--pan: format 1 takes no PAN");
     if (format != 1 && !panGiven)
-        return UsageError(io, shape.name,
-                          "--pan: format " + std::to_string(format) + " needs the PAN");
+        return UsageError(io, shape, "--pan: format " + std::to_string(format) + " needs the PAN");
     const std::string pan = panGiven ? parsed.values.at("--pan") : "";
     std::string text;
     WipeOnExit wipeText(text);
@@ -505,7 +518,7 @@ int RunMac(const std::vector<std::string>& args, CliStreams& io) {
         dukpt.Scheme() == DukptScheme::Tdes ? DukptMacAlgorithm::Retail : DukptMacAlgorithm::Cmac;
     if (const auto it = parsed.values.find("--algorithm"); it != parsed.values.end()) {
         if (it->second != "retail" && it->second != "cmac")
-            return UsageError(io, shape.name, "--algorithm takes retail or cmac");
+            return UsageError(io, shape, "--algorithm takes retail or cmac");
         algorithm = it->second == "retail" ? DukptMacAlgorithm::Retail : DukptMacAlgorithm::Cmac;
     }
     std::size_t length = dukpt.WorkingBlockSize();
@@ -516,7 +529,7 @@ int RunMac(const std::vector<std::string>& args, CliStreams& io) {
         length = digits ? std::stoul(value) : 0;
         if (length < 4 || length > dukpt.WorkingBlockSize())
             return UsageError(
-                io, shape.name,
+                io, shape,
                 "--length takes a number from 4 to " + std::to_string(dukpt.WorkingBlockSize()));
     }
     std::string text;
@@ -559,7 +572,7 @@ int RunData(Sub sub, const std::vector<std::string>& args, CliStreams& io) {
     bool zeroPadding = false;
     if (const auto it = parsed.values.find("--padding"); it != parsed.values.end()) {
         if (it->second != "none" && it->second != "zeros")
-            return UsageError(io, shape.name, "--padding takes none or zeros");
+            return UsageError(io, shape, "--padding takes none or zeros");
         zeroPadding = it->second == "zeros";
     }
     std::string text;
@@ -594,8 +607,7 @@ int RunData(Sub sub, const std::vector<std::string>& args, CliStreams& io) {
 }
 
 int RunNextKsn(const std::vector<std::string>& args, CliStreams& io) {
-    const CommandShape shape{
-        "dukpt next-ksn", {{"--scheme", true}}, 1, 1, KeyPlace::None, true, true};
+    const CommandShape& shape = kNextKsnShape;
     ParsedArguments parsed;
     int exitCode = kExitOk;
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return exitCode;
@@ -635,9 +647,21 @@ int RunDukpt(const std::vector<std::string>& args, CliStreams& io) {
             return pin ? RunPin(Sub::PinEncrypt, tail, io) : RunData(Sub::DataEncrypt, tail, io);
         if (second == "decrypt")
             return pin ? RunPin(Sub::PinDecrypt, tail, io) : RunData(Sub::DataDecrypt, tail, io);
-        return UsageError(io, "dukpt " + first, "the next argument is encrypt or decrypt");
+        const CommandShape shape{.name = "dukpt " + first, .usage = kDukptUsage};
+        return UsageError(io, shape, "the next argument is encrypt or decrypt");
     }
-    return UsageError(io, "dukpt", "the first argument is ik, keys, pin, mac, data or next-ksn");
+    return UsageError(io, kDukptShape,
+                      "the first argument is ik, keys, pin, mac, data or next-ksn");
 }
+
+const CliCommand kDukptCommand{
+    .name = "dukpt",
+    .synopsis = "dukpt ik|keys|pin|mac|data|next-ksn",
+    .summary =
+        "DUKPT keys of a KSN, Triple-DES or AES, with their\ncheck values; PIN blocks, MACs and "
+        "data with them",
+    .usage = kDukptUsage,
+    .run = RunDukpt,
+};
 
 }  // namespace keymint

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
 
-extern const char kDukptUsage[];
+extern const CliCommand kDukptCommand;
 
 int RunDukpt(const std::vector<std::string>& args, CliStreams& io);
 
