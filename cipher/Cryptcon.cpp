@@ -2,120 +2,18 @@
 #include "cipher/Cryptcon.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "cipher/CryptoFile.h"
 #include "cipher/SecureWipe.h"
+#include "cipher/SystemRandom.h"
 
 namespace keymint {
-
-namespace {
-
-// A file descriptor of the run. One the run opened itself is closed on
-// every way out: Close() is the checked close of a run that went well, the
-// destructor's close the silent one of a run that is being abandoned. One
-// the caller lent stays open for the caller.
-class FileHandle {
-public:
-    FileHandle(const std::string& path, int flags, const char* role) : FPath(path) {
-        do {
-            FFd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-        } while (FFd < 0 && errno == EINTR);
-        if (FFd < 0) Fail(std::string("cannot open ") + role + " file");
-    }
-    FileHandle(int lentFd, const std::string& name) : FPath(name), FFd(lentFd), FOwned(false) {}
-    ~FileHandle() {
-        if (FOwned && FFd >= 0) ::close(FFd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    int Fd() const { return FFd; }
-
-    // Reads until count bytes are in or the file ends; fewer than count
-    // therefore means the end of the file, never a pipe's partial delivery.
-    std::size_t ReadUpTo(std::uint8_t* dest, std::size_t count) {
-        std::size_t total = 0;
-        while (total < count) {
-            const ssize_t n = ::read(FFd, dest + total, count - total);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Fail("cannot read");
-            }
-            if (n == 0) break;
-            total += static_cast<std::size_t>(n);
-        }
-        return total;
-    }
-
-    // A write that stores fewer bytes than asked is continued; when the
-    // system cannot take the rest, its error ends the run.
-    void WriteAll(const std::uint8_t* data, std::size_t count) {
-        while (count > 0) {
-            const ssize_t n = ::write(FFd, data, count);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Fail("cannot write");
-            }
-            if (n == 0) {
-                errno = EIO;
-                Fail("cannot write");
-            }
-            data += n;
-            count -= static_cast<std::size_t>(n);
-        }
-    }
-
-    void Close() {
-        if (!FOwned) return;
-        const int fd = FFd;
-        FFd = -1;
-        if (::close(fd) != 0) Fail("cannot close");
-    }
-
-    const std::string& Name() const { return FPath; }
-
-private:
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw std::system_error(errno, std::generic_category(), what + " '" + FPath + "'");
-    }
-
-    std::string FPath;
-    int FFd = -1;
-    bool FOwned = true;
-};
-
-FileHandle OpenOrLend(int lentFd, const std::string& path, int flags, const char* role) {
-    if (lentFd >= 0) return FileHandle(lentFd, path);
-    return FileHandle(path, flags, role);
-}
-
-// Refuses an output that is the input file itself under whatever name (another
-// spelling of the path, a hard or symbolic link): creating the output would
-// empty the input before a single byte of it is read, and a FIFO would be fed
-// its own output. outputFd, when set, is the output already open.
-void RefuseSameFile(const FileHandle& input, int outputFd, const std::string& outputPath) {
-    struct stat in {};
-    struct stat out {};
-    if (::fstat(input.Fd(), &in) != 0)
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot examine input file '" + input.Name() + "'");
-    const int examined = outputFd >= 0 ? ::fstat(outputFd, &out) : ::stat(outputPath.c_str(), &out);
-    if (examined != 0) return;  // not there yet: cannot be the input
-    if (S_ISCHR(in.st_mode)) return;
-    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-        throw std::invalid_argument("output file '" + outputPath + "' is the input file '" +
-                                    input.Name() + "'");
-}
-
-}  // namespace
 
 TCrypto::TCrypto(std::uint8_t blockSize, TComponent* owner)
     : TComponent(owner), FBlockSize(blockSize) {
@@ -124,29 +22,34 @@ TCrypto::TCrypto(std::uint8_t blockSize, TComponent* owner)
                                     std::to_string(sizeof FBlock));
 }
 
+// The block, the buffer and the register held plain text, cipher text and
+// key stream; the input string may be plain text.
 TCrypto::~TCrypto() {
+    SecureWipe(FBlock, sizeof FBlock);
+    SecureWipe(FBuffer, sizeof FBuffer);
+    if (FFeedback != nullptr) SecureWipe(FFeedback, FBlockSize);
     delete[] FFeedback;
-    // explicit_bzero, unlike memset, is never dropped as a dead store.
-    explicit_bzero(FKey.data(), FKey.size());
+    SecureWipe(FKey);
+    SecureWipe(FInputString);
 }
 
 void TCrypto::SetKey(std::string key) {
-    explicit_bzero(FKey.data(), FKey.size());
+    SecureWipe(FKey);
     FKey = std::move(key);
     // A short key is moved by copying its bytes: the parameter still holds them.
     SecureWipe(key);
 }
 
-void TCrypto::Encrypt(bool Resume) { Run(Resume, true); }
+void TCrypto::Encrypt(bool Resume) { Run(Resume, EncryptDirection); }
 
-void TCrypto::Decrypt(bool Resume) { Run(Resume, false); }
+void TCrypto::Decrypt(bool Resume) { Run(Resume, DecryptDirection); }
 
-void TCrypto::Run(bool Resume, bool encrypt) {
+void TCrypto::Run(bool Resume, TDirection direction) {
     CheckLimits(Resume);
     Prepare(Resume);
     switch (FInputType) {
         case SourceFile:
-            if (encrypt)
+            if (direction == EncryptDirection)
                 EncryptFile();
             else
                 DecryptFile();
@@ -160,7 +63,7 @@ void TCrypto::Run(bool Resume, bool encrypt) {
                       FInputString.size());
             break;
     }
-    if (encrypt)
+    if (direction == EncryptDirection)
         EncryptBuffer();
     else
         DecryptBuffer();
@@ -216,18 +119,19 @@ void TCrypto::CopyInput(const std::uint8_t* data, std::size_t length) {
     if (length > 0) std::memmove(FBuffer, data, length);
 }
 
-void TCrypto::EncryptFile() { RunFile(true); }
+void TCrypto::EncryptFile() { RunFile(EncryptDirection); }
 
-void TCrypto::DecryptFile() { RunFile(false); }
+void TCrypto::DecryptFile() { RunFile(DecryptDirection); }
 
 // Chunks are processed in place in FBuffer. A chunk is a whole number of
 // blocks (4096 bytes for DES), so chunk after chunk forms one unbroken ECB,
 // CBC or CFB run and only the last chunk can get a zero fill.
-void TCrypto::RunFile(bool encrypt) {
-    FileHandle input = OpenOrLend(FInputFileDescriptor, FInputFilePath, O_RDONLY, "input");
+void TCrypto::RunFile(TDirection direction) {
+    TCryptoFile input =
+        TCryptoFile::OpenOrLend(FInputFileDescriptor, FInputFilePath, O_RDONLY, "input");
     RefuseSameFile(input, FOutputFileDescriptor, FOutputFilePath);
-    FileHandle output =
-        OpenOrLend(FOutputFileDescriptor, FOutputFilePath, O_WRONLY | O_CREAT | O_TRUNC, "output");
+    TCryptoFile output = TCryptoFile::OpenOrLend(FOutputFileDescriptor, FOutputFilePath,
+                                                 O_WRONLY | O_CREAT | O_TRUNC, "output");
 
     const std::size_t chunk = kBufferSize - kBufferSize % FBlockSize;
     std::size_t got = chunk;
@@ -241,11 +145,11 @@ void TCrypto::RunFile(bool encrypt) {
                                     std::to_string(FInputFileLimit) + " bytes");
         FInputLength = static_cast<std::uint16_t>(got);
         OutputData = FBuffer;
-        if (encrypt)
+        if (direction == EncryptDirection)
             EncryptBuffer();
         else
             DecryptBuffer();
-        output.WriteAll(FBuffer, FInputLength);
+        output.Write(FBuffer, FInputLength);
     }
     input.Close();
     output.Close();
@@ -392,12 +296,24 @@ void TCrypto::DecryptCFB() {
     }
 }
 
-// Printable characters '!' (33) to '}' (125), one block's worth.
+// Printable characters '!' (33) to '}' (125), one block's worth, each of
+// the 93 equally likely: a random byte below 186 = 2 * 93 gives its value
+// modulo 93, a larger one is drawn again.
 void TCrypto::GenerateIVector() {
-    std::random_device source;
-    std::uniform_int_distribution<int> pick(0, 92);
     FIVector.clear();
-    for (std::size_t i = 0; i < FBlockSize; ++i) FIVector += static_cast<char>(33 + pick(source));
+    std::uint8_t pool[64];
+    std::size_t used = sizeof pool;
+    while (FIVector.size() < FBlockSize) {
+        if (used == sizeof pool) {
+            if (!SystemRandom(pool, sizeof pool))
+                throw std::system_error(errno, std::generic_category(),
+                                        "no random bytes for the initialisation vector");
+            used = 0;
+        }
+        const std::uint8_t byte = pool[used++];
+        if (byte < 2 * 93) FIVector += static_cast<char>(33 + byte % 93);
+    }
+    SecureWipe(pool, sizeof pool);
 }
 
 void TCrypto::LoadFeedback() {
