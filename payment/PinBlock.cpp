@@ -208,7 +208,7 @@ std::int32_t TPinBlock::Fields(TPinFormat format, std::string key, std::string b
     for (std::size_t i = 0; i < kBlock; ++i) bytes[i] = static_cast<std::uint8_t>(block[i]);
     TripleDesBlock(key).Decipher(bytes.data());
     Nibbles field{};
-    WipeNibbles wipeField(field);
+    WipeOnExit wipeField(field);  // it holds the PIN
     Unpack(bytes.data(), field);
     const Nibbles panNibbles = UsesPan(format) ? PanField(pan) : Nibbles{};
     XorInto(field, panNibbles);
