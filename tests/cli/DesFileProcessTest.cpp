@@ -143,13 +143,31 @@ TEST_F(DesFileProcess, FifoInputFedInSmallPiecesGivesTheWholeCipherText) {
     }
 }
 
-// SIGINT, SIGTERM and SIGHUP in the middle of a run: the process ends by the
-// signal, and the temporary file that held the first chunks is gone.
+// Whether the process holds open a file of dir other than the FIFO: its
+// temporary OUTPUT, named or not ("dir/#1234 (deleted)" for an unnamed one).
+bool HoldsTemporaryFile(pid_t pid, const fs::path& dir, const std::string& fifo) {
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(dir.string() + "/", 0) == 0 && target != fifo) return true;
+    }
+    return false;
+}
+
+// Every signal that ends the process, SIGKILL included, in the middle of a
+// run that would replace OUTPUT: the process ends by the signal, OUTPUT keeps
+// its bytes, and no temporary file is left beside it.
 TEST_F(DesFileProcess, SignalInTheMiddleLeavesNoTemporaryFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    WriteFile(output, "old");
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                          SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGKILL}) {
         SCOPED_TRACE(strsignal(sig));
-        const pid_t pid = testing::StartProcess(DesFile("decrypt", fifo, output));
+        std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -c 0 && exec \"$@\"", "sh"};
+        const std::vector<std::string> run = DesFile("decrypt", fifo, output);
+        args.insert(args.end(), run.begin(), run.end());
+        const pid_t pid = testing::StartProcess(args);
         const int writer = OpenFifoWriter(fifo);
         if (writer < 0) {
             ::kill(pid, SIGKILL);
@@ -159,14 +177,16 @@ TEST_F(DesFileProcess, SignalInTheMiddleLeavesNoTemporaryFile) {
         WriteAll(writer, std::string(8192, 'c').data(), 8192);
         // Wait for the temporary file; the run then blocks reading the FIFO.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (EntryCount(dir.Path()) < 2 && std::chrono::steady_clock::now() < deadline)
+        while (!HoldsTemporaryFile(pid, dir.Path(), fifo) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(EntryCount(dir.Path()), 2u) << "no temporary file appeared";
+        ASSERT_TRUE(HoldsTemporaryFile(pid, dir.Path(), fifo)) << "no temporary file appeared";
         ::kill(pid, sig);
         const int status = testing::WaitForProcess(pid);
         ::close(writer);
         EXPECT_EQ(status, 128 + sig);
-        EXPECT_EQ(EntryCount(dir.Path()), 1u) << "the temporary file was left behind";
+        EXPECT_EQ(ReadFile(output), "old");
+        EXPECT_EQ(EntryCount(dir.Path()), 2u) << "the temporary file was left behind";
     }
 }
 
