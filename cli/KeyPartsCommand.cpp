@@ -63,7 +63,7 @@ bool ComponentTexts(const ParsedArguments& parsed, CliStreams& io, std::vector<s
     if (positionals.size() == 1 && positionals[0] == "-") {
         std::string input;
         WipeOnExit wipeInput(input);
-        if (!ReadBounded(io.in, 3 * kMaxKeyText, input)) {
+        if (!ReadBounded(io, 3 * kMaxKeyText, input)) {
             problem = "standard input: too long for three components";
             return false;
         }

@@ -89,7 +89,7 @@ int RunMac(const std::vector<std::string>& args, CliStreams& io) {
     if (!ReadKey(kMacShape, parsed, lengths, io, key, exitCode)) return exitCode;
 
     std::string text;
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxMacText, text))
+    if (!TextArgument(parsed.positionals, 0, io, kMaxMacText, text))
         return Failure(
             io, "mac",
             "message: more than " + std::to_string(kMaxMacText) + " bytes on standard input");

@@ -270,5 +270,48 @@ TEST(CliProcessLimits, OutOfMemoryIsOneLineAndStatusOne) {
     }
 }
 
+// Under any address space limit at which keymint-cli loads at all, it ends
+// with success or with "out of memory" and status 1, never with an abort:
+// also in the narrow band where even throwing std::bad_alloc fails, and
+// where the allocations before main fail. The limits go up from the lowest
+// at which the loader starts the program, in steps of 8 KiB.
+TEST(CliProcessLimits, NoMemoryLimitEndsInAnAbort) {
+#ifdef KEYMINT_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+    auto runUnder = [](std::size_t kib, const std::vector<std::string>& args,
+                       const std::string& input) {
+        std::vector<std::string> argv = {"/bin/sh", "-c",
+                                         "ulimit -v " + std::to_string(kib) + " && exec \"$@\"",
+                                         "sh", KEYMINT_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProcess(argv, input);
+    };
+    // The loader reports what it cannot map with status 127; keymint-cli never does.
+    std::size_t low = 0, high = 256 * 1024;
+    ASSERT_NE(runUnder(high, {"--version"}, "").status, 127);
+    while (high - low > 1) {
+        const std::size_t middle = (low + high) / 2;
+        (runUnder(middle, {"--version"}, "").status == 127 ? low : high) = middle;
+    }
+    const std::string key = "0123456789ABCDEFFEDCBA9876543210";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+        {{"--version"}, ""},
+        {{"kcv", key}, ""},
+        {{"encrypt", key, "a message"}, ""},
+        {{"ascii-to-hex"}, std::string(256 * 1024, 'm')},
+    };
+    for (std::size_t kib = high; kib < high + 1024; kib += 8) {
+        for (const auto& [args, input] : runs) {
+            const ProcessResult r = runUnder(kib, args, input);
+            SCOPED_TRACE("ulimit -v " + std::to_string(kib) + ": " + args[0]);
+            if (r.status != 0) {
+                ASSERT_EQ(r.status, 1) << r.err;
+                ASSERT_EQ(r.err, "keymint-cli: out of memory\n");
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace keymint
