@@ -245,6 +245,21 @@ TEST_F(DesFileProcess, StandardInputAndOutput) {
     }
 }
 
+// Started with standard output closed, OUTPUT "-" is a write error with the
+// system's reason; INPUT must not take descriptor 1 and pass for it.
+TEST_F(DesFileProcess, ClosedStandardOutputIsAWriteError) {
+    WriteFile(input, "plain text");
+    std::vector<std::string> args = {"/bin/sh", "-c", "exec \"$@\" >&-", "sh"};
+    const std::vector<std::string> run = DesFile("encrypt", input, "-", {"-q"});
+    args.insert(args.end(), run.begin(), run.end());
+    const ProcessResult r = RunProcess(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "keymint-cli des-file: " + input +
+                         " -> standard output: cannot write 'standard output': Bad file "
+                         "descriptor\n");
+    EXPECT_EQ(ReadFile(input), "plain text");
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define KEYMINT_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
