@@ -6,9 +6,11 @@
 #                        building and running need)
 #   ./keymint.sh test    check the sources' formatting, build and run the
 #                        whole test suite (the install and Debian package
-#                        checks and the layer checks included), run every fuzz
-#                        target briefly, then run the suite again under
-#                        AddressSanitizer + UBSan; non-zero on any failure or report
+#                        checks and the layer checks included), then run the
+#                        suite again under AddressSanitizer + UBSan; beside
+#                        them, build the fuzz targets and run each briefly;
+#                        one line per phase with its time; non-zero on any
+#                        failure or report
 #   ./keymint.sh bench   build with optimisation and run the benchmarks, each
 #                        next to OpenSSL doing the same work (arguments go to
 #                        the benchmark binary, e.g. --benchmark_filter=DES)
@@ -45,7 +47,7 @@ TEST_PACKAGES=(
     xvfb xauth
     "${PACKAGE_PACKAGES[@]}" groff-base
     desktop-file-utils appstream lintian devscripts
-    time xxd
+    time xxd ccache
 )
 
 say() { printf 'keymint: %s\n' "$*" >&2; }
@@ -92,27 +94,73 @@ cmd_run() {
     exec "$BUILD_DIR/app/keymint"
 }
 
+# phase NAME COMMAND...: runs the command and then prints its wall time in
+# one line, "keymint: phase NAME: N s"; returns the command's status.
+phase() {
+    local name=$1 start=$SECONDS status=0
+    shift
+    "$@" || status=$?
+    say "phase $name: $((SECONDS - start)) s"
+    return "$status"
+}
+
+# The fuzz build and smoke run, when the test command runs them on the side.
+FUZZ_PID=
+stop_fuzz() {
+    if [ -n "$FUZZ_PID" ]; then
+        kill -- -"$FUZZ_PID" 2>/dev/null || true
+    fi
+}
+
 cmd_test() {
-    ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    local started=$SECONDS
+    phase packages ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     # Cheap and first: the sources are formatted.
-    scripts/format.sh --check
+    phase "format check" scripts/format.sh --check
     # The run command may have set up the build directory without the tests.
     if [ -f "$BUILD_DIR/build.ninja" ]; then
         cmake -S . -B "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=ON >/dev/null
     fi
-    configure_and_build "$BUILD_DIR"
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure
+    phase "configure $BUILD_DIR" configure "$BUILD_DIR"
+    phase "build $BUILD_DIR" cmake --build "$BUILD_DIR"
 
-    say "every fuzz target for ${FUZZ_SMOKE_SECONDS} s"
-    scripts/fuzz.sh "$FUZZ_SMOKE_SECONDS"
+    # From here on, two things share the two cores: the fuzz build and its
+    # smoke run (every target for its full time, one at a time) on the side,
+    # and the test suite, then its sanitizer pass, in front. The side's output
+    # goes to a log that is printed in one piece once the front is done; a
+    # failure in front stops the side.
+    local fuzz_log=$BUILD_DIR/fuzz-smoke.log
+    trap stop_fuzz EXIT
+    trap 'exit 130' INT TERM
+    set -m # the side in a process group of its own, to be stopped as one
+    (
+        phase "fuzz build" scripts/fuzz.sh --build-only
+        phase "fuzz smoke" scripts/fuzz.sh "$FUZZ_SMOKE_SECONDS"
+    ) >"$fuzz_log" 2>&1 &
+    FUZZ_PID=$!
+    set +m
+    say "the fuzz build and every fuzz target for ${FUZZ_SMOKE_SECONDS} s, on the side (log: $fuzz_log)"
+
+    QT_QPA_PLATFORM=offscreen phase "ctest $BUILD_DIR" \
+        ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 
     # The build runs the test binaries too (to list their cases), so it gets
     # the sanitizer settings as well.
     say "the test suite again under AddressSanitizer and UBSan ($ASAN_BUILD_DIR)"
-    ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS \
-        configure_and_build "$ASAN_BUILD_DIR" -DKEYMINT_SANITIZE=ON
-    ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS QT_QPA_PLATFORM=offscreen \
+    export ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS
+    phase "configure $ASAN_BUILD_DIR" configure "$ASAN_BUILD_DIR" -DKEYMINT_SANITIZE=ON
+    phase "build $ASAN_BUILD_DIR" cmake --build "$ASAN_BUILD_DIR"
+    QT_QPA_PLATFORM=offscreen phase "ctest $ASAN_BUILD_DIR" \
         ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+    unset ASAN_OPTIONS UBSAN_OPTIONS
+
+    local fuzz_status=0
+    wait "$FUZZ_PID" || fuzz_status=$?
+    FUZZ_PID=
+    say "the fuzz build and smoke run, from the side:"
+    cat "$fuzz_log" >&2
+    say "phase total: $((SECONDS - started)) s"
+    [ "$fuzz_status" -eq 0 ] || { say "the fuzz smoke run failed"; exit 1; }
 }
 
 cmd_bench() {

@@ -26,9 +26,9 @@ function(keymint_layer target)
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_dir}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC ${include_dir})
 
-  # The fuzz build instruments the layers for libFuzzer and links nothing
-  # but its targets; the normal build has the checks.
-  if(NOT KEYMINT_BUILD_FUZZ)
+  # The normal build has the checks; the sanitizer and fuzz builds, which
+  # link the same objects, leave them out.
+  if(NOT KEYMINT_CHECKS_ONLY)
     add_executable(keymint_layer_check_${folder} ${PROJECT_SOURCE_DIR}/cmake/LayerLinkCheck.cpp)
     target_link_libraries(keymint_layer_check_${folder} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
   endif()
