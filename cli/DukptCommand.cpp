@@ -590,28 +590,47 @@ int RunNextKsn(const std::vector<std::string>& args, CliStreams& io) {
     return kExitOk;
 }
 
+// The subcommand's arguments, copied and wiped after the run: they may hold
+// a key.
+int RunWith(std::size_t skip, const std::vector<std::string>& args, CliStreams& io,
+            int (*run)(const std::vector<std::string>&, CliStreams&)) {
+    std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(skip), args.end());
+    WipeOnExit wipeRest(rest);
+    return run(rest, io);
+}
+
+int RunPinEncrypt(const std::vector<std::string>& a, CliStreams& io) {
+    return RunPin(Sub::PinEncrypt, a, io);
+}
+int RunPinDecrypt(const std::vector<std::string>& a, CliStreams& io) {
+    return RunPin(Sub::PinDecrypt, a, io);
+}
+int RunDataEncrypt(const std::vector<std::string>& a, CliStreams& io) {
+    return RunData(Sub::DataEncrypt, a, io);
+}
+int RunDataDecrypt(const std::vector<std::string>& a, CliStreams& io) {
+    return RunData(Sub::DataDecrypt, a, io);
+}
+
 }  // namespace
 
 int RunDukpt(const std::vector<std::string>& args, CliStreams& io) {
-    const std::string first = args.empty() ? "" : args[0];
-    const std::string second = args.size() < 2 ? "" : args[1];
-    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
-    if (first == "--help" || first == "-h") {
+    const auto is = [&](std::size_t i, const char* word) {
+        return args.size() > i && args[i] == word;
+    };
+    if (is(0, "--help") || is(0, "-h")) {
         io.out << kDukptUsage;
         return kExitOk;
     }
-    if (first == "ik") return RunIk(rest, io);
-    if (first == "keys") return RunKeys(rest, io);
-    if (first == "mac") return RunMac(rest, io);
-    if (first == "next-ksn") return RunNextKsn(rest, io);
-    if (first == "pin" || first == "data") {
-        const std::vector<std::string> tail(rest.begin() + (rest.empty() ? 0 : 1), rest.end());
-        const bool pin = first == "pin";
-        if (second == "encrypt")
-            return pin ? RunPin(Sub::PinEncrypt, tail, io) : RunData(Sub::DataEncrypt, tail, io);
-        if (second == "decrypt")
-            return pin ? RunPin(Sub::PinDecrypt, tail, io) : RunData(Sub::DataDecrypt, tail, io);
-        const CommandShape shape{.name = "dukpt " + first, .usage = kDukptUsage};
+    if (is(0, "ik")) return RunWith(1, args, io, RunIk);
+    if (is(0, "keys")) return RunWith(1, args, io, RunKeys);
+    if (is(0, "mac")) return RunWith(1, args, io, RunMac);
+    if (is(0, "next-ksn")) return RunWith(1, args, io, RunNextKsn);
+    if (is(0, "pin") || is(0, "data")) {
+        const bool pin = is(0, "pin");
+        if (is(1, "encrypt")) return RunWith(2, args, io, pin ? RunPinEncrypt : RunDataEncrypt);
+        if (is(1, "decrypt")) return RunWith(2, args, io, pin ? RunPinDecrypt : RunDataDecrypt);
+        const CommandShape shape{.name = pin ? "dukpt pin" : "dukpt data", .usage = kDukptUsage};
         return UsageError(io, shape, "the next argument is encrypt or decrypt");
     }
     return UsageError(io, kDukptShape,
