@@ -55,7 +55,7 @@ TEST(Dukpt, TripleDesStandardExample) {
 }
 
 // The example's PIN 1234 for PAN 4012345678909 (clear block
-// 041274EDCBA9876F) at the counters 1 to A and 10 of its table: 10 is where
+// 041274EDCBA9876F) at counters 1 to A and 10: 10 is where
 // code that keeps the counter's low bits alone goes wrong.
 TEST(Dukpt, TripleDesPinBlockSequence) {
     const struct {
