@@ -13,6 +13,7 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
 #include "cli/HexTextDecoder.h"
+#include "codecs/UTBase64.h"
 
 namespace keymint {
 
@@ -182,7 +183,7 @@ int RunConversion(Conversion conversion, const std::vector<std::string>& args, C
                                "cannot keep a copy of standard input to read it twice");
         }
         if (count % 4 != 0) {
-            problem = Base64FaultText(3);
+            problem = Base64FaultText(Base64LengthNotFour);
             return fault(true);
         }
     }

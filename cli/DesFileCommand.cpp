@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "cipher/Desunit2.h"
+#include "cipher/PosixIo.h"
 #include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/KeyInput.h"
@@ -70,9 +71,7 @@ public:
             FFd = STDIN_FILENO;
             return;
         }
-        do {
-            FFd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        } while (FFd < 0 && errno == EINTR);
+        FFd = OpenFile(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     }
     ~InputFile() {
         if (!FFromStdin && FFd >= 0) ::close(FFd);

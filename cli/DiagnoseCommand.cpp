@@ -6,6 +6,7 @@
 #include "cli/CliInput.h"
 #include "cli/KeyInput.h"
 #include "ep2/Diagnosis.h"
+#include "ep2/SECep2Security.h"
 
 namespace keymint {
 
@@ -47,7 +48,6 @@ const CommandShape kDiagnoseShape{
 
 const std::string kName = kDiagnoseShape.name;
 constexpr std::size_t kBlockBytes = 8;
-constexpr std::size_t kLongestMessage = 248;
 
 // The value of an option, or all of standard input for "-".
 bool OptionText(const ParsedArguments& parsed, const std::string& option, CliStreams& io,
@@ -138,10 +138,11 @@ int RunDiagnose(const std::vector<std::string>& args, CliStreams& io) {
         return Failure(
             io, kName,
             "--cipher: " + ByteCount(peer.size()) + ", not a whole number of 8-byte blocks");
-    if (!mac && message.size() > kLongestMessage)
-        return Failure(
-            io, kName,
-            "message: " + ByteCount(message.size()) + ", a Triple-DES message has at most 248");
+    if (!mac && message.size() > kLongestPaddedMessage)
+        return Failure(io, kName,
+                       "message: " + ByteCount(message.size()) +
+                           ", a Triple-DES message has at most " +
+                           std::to_string(kLongestPaddedMessage));
 
     const TDiagnosis diagnosis(0);
     std::int32_t error = 0;

@@ -8,24 +8,13 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/KeyInput.h"
 #include "codecs/UTHHexUtilities.h"
+#include "ep2/KeyUse.h"
 #include "ep2/SECep2Security.h"
 #include "payment/KeyCheckValue.h"
 
 namespace keymint {
 
 namespace {
-
-struct VariantName {
-    const char* label;  // as the window labels the variant's field
-    const char* use;    // as encrypt --use names it
-};
-
-// In the order of the variant indices 0 to 4.
-constexpr std::array<VariantName, 5> kVariantNames = {{{"TC", "tc"},
-                                                       {"MAC Send", "mac-send"},
-                                                       {"MAC Receive", "mac-receive"},
-                                                       {"Encryption", "encryption"},
-                                                       {"PIN", "pin"}}};
 
 const CommandShape kVariantsShape{
     "variants", {{"--kcv", false}, {"--json", false}}, 0, 0, KeyPlace::Positional, true, true};
@@ -56,7 +45,7 @@ void WriteFormatted(std::ostream& out, const std::string& bytes, ByteFormat form
 
 // The five variants of a 16-byte key, wiped when the object dies.
 struct Variants {
-    std::array<std::string, kVariantNames.size()> keys;
+    std::array<std::string, kVariantCount> keys;
     explicit Variants(const std::string& key) {
         TSECep2Security security(0);
         for (std::size_t i = 0; i < keys.size(); ++i)
@@ -96,8 +85,8 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
     if (parsed.flags.count("--json")) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < variants.keys.size(); ++i) {
-            nlohmann::ordered_json entry = {{"name", kVariantNames[i].label},
-                                            {"use", kVariantNames[i].use},
+            nlohmann::ordered_json entry = {{"name", VariantRow(i).name},
+                                            {"use", VariantRow(i).option},
                                             {"key", FormatBytes(variants.keys[i], format)}};
             if (withKcv) {
                 std::string kcv;
@@ -114,7 +103,7 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
         return kExitOk;
     }
     for (std::size_t i = 0; i < variants.keys.size(); ++i) {
-        io.out << kVariantNames[i].label << ": " << FormatBytes(variants.keys[i], format);
+        io.out << VariantRow(i).name << ": " << FormatBytes(variants.keys[i], format);
         if (withKcv) {
             std::string kcv;
             KeyCheckValue(variants.keys[i], kcv);

@@ -43,20 +43,6 @@ const CommandShape kAdjustShape{"key-parts adjust", {}, 0, 0, KeyPlace::Position
 
 constexpr std::size_t kMaxCheckValue = 8;
 
-// Wipes every string of a vector on every way out: components are keys.
-class WipeAll {
-public:
-    explicit WipeAll(std::vector<std::string>& strings) : FStrings(strings) {}
-    ~WipeAll() {
-        for (auto& s : FStrings) SecureWipe(s);
-    }
-    WipeAll(const WipeAll&) = delete;
-    WipeAll& operator=(const WipeAll&) = delete;
-
-private:
-    std::vector<std::string>& FStrings;
-};
-
 // The texts of the components: the arguments, or with "-" alone the
 // non-empty lines of standard input.
 bool ComponentTexts(const ParsedArguments& parsed, CliStreams& io, std::vector<std::string>& texts,
@@ -128,8 +114,8 @@ int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
     if (!ReadExpectedKcv(parsed, expected, problem)) return Failure(io, name, problem);
 
     std::vector<std::string> texts, parts;
-    WipeAll wipeTexts(texts);
-    WipeAll wipeParts(parts);
+    WipeOnExit wipeTexts(texts);  // components are keys
+    WipeOnExit wipeParts(parts);
     if (!ComponentTexts(parsed, io, texts, problem)) return UsageError(io, name, problem);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string place = "component " + std::to_string(i + 1) + ": ";

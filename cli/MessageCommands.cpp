@@ -8,25 +8,14 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
 #include "cli/KeyInput.h"
+#include "ep2/KeyUse.h"
 #include "ep2/SECep2Security.h"
 
 namespace keymint {
 
 namespace {
 
-constexpr int kPlainKey = -1;
 constexpr std::size_t kBlockBytes = 8;
-constexpr std::size_t kLongestPaddedMessage = 248;
-
-// The "Use key" choice of the window: the plain key or one variant index.
-constexpr std::array<std::pair<const char*, int>, 6> kKeyChoices = {{
-    {"plain", kPlainKey},
-    {"tc", 0},
-    {"mac-send", 1},
-    {"mac-receive", 2},
-    {"encryption", 3},
-    {"pin", 4},
-}};
 
 const CommandShape kEncryptShape{"encrypt",
                                  {{"--hex", false}, {"--use", true}, {"--no-padding", false}},
@@ -44,26 +33,28 @@ const CommandShape kDecryptShape{
     true,
     true};
 
-bool FindKeyChoice(const std::string& name, int& index) {
-    for (const auto& [choiceName, choiceIndex] : kKeyChoices) {
-        if (name == choiceName) {
-            index = choiceIndex;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ReadKeyChoice(const ParsedArguments& parsed, int& index) {
+// The "Use key" choice of the window by its --use name; the plain key when
+// the option is not given.
+bool ReadKeyChoice(const ParsedArguments& parsed, TKeyUse& use) {
     auto it = parsed.values.find("--use");
     if (it == parsed.values.end()) {
-        index = kPlainKey;
+        use = PlainKeyUse;
         return true;
     }
-    return FindKeyChoice(it->second, index);
+    const TKeyUseRow* row = FindKeyUse(it->second);
+    if (row != nullptr) use = row->use;
+    return row != nullptr;
 }
 
-const char kBadKeyChoice[] = "--use takes plain, tc, mac-send, mac-receive, encryption or pin";
+// "--use takes plain, tc, mac-send, mac-receive, encryption or pin"
+std::string BadKeyChoice() {
+    std::string text = "--use takes";
+    for (std::size_t i = 0; i < kKeyUses.size(); ++i) {
+        text += i == 0 ? " " : i + 1 == kKeyUses.size() ? " or " : ", ";
+        text += kKeyUses[i].option;
+    }
+    return text;
+}
 
 // Everything a message command needs before it runs: the key to use (the
 // plain key or one of its variants) and the text of its second argument.
@@ -81,9 +72,9 @@ bool ReadMessageRequest(const CommandShape& shape, const std::vector<std::string
                         CliStreams& io, ParsedArguments& parsed, MessageRequest& request,
                         int& exitCode) {
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
-    int keyIndex = kPlainKey;
-    if (!ReadKeyChoice(parsed, keyIndex)) {
-        exitCode = UsageError(io, shape.name, kBadKeyChoice);
+    TKeyUse use = PlainKeyUse;
+    if (!ReadKeyChoice(parsed, use)) {
+        exitCode = UsageError(io, shape.name, BadKeyChoice());
         return false;
     }
     const std::string argument = shape.name == "encrypt" ? "message" : "cipher text";
@@ -104,11 +95,11 @@ bool ReadMessageRequest(const CommandShape& shape, const std::vector<std::string
                                " bytes on standard input, far more than a message can take");
         return false;
     }
-    if (keyIndex == kPlainKey) {
+    if (use == PlainKeyUse) {
         request.key = key;
     } else {
         TSECep2Security security(0);
-        security.KeyVariant(keyIndex, key, request.key);  // 0: the key has 16 bytes
+        security.KeyVariant(VariantIndexOf(use), key, request.key);  // 0: the key has 16 bytes
     }
     return true;
 }
@@ -158,7 +149,7 @@ int RunEncrypt(const std::vector<std::string>& args, CliStreams& io) {
     std::string cipherText;
     const bool padding = !parsed.flags.count("--no-padding");
     const std::int32_t error = security.Encrypt3DES(message, request.key, padding, cipherText);
-    if (error == 7)
+    if (error == MessageTooLongError)
         return Failure(io, "encrypt",
                        "message: " + ByteCount(message.size()) + ", longer than the " +
                            std::to_string(kLongestPaddedMessage) +

@@ -52,19 +52,8 @@ std::string DescribeCharacter(std::uint64_t position, char c) {
 }
 
 std::string Base64FaultText(std::uint8_t code) {
-    switch (code) {
-        case 2:
-            return "Base64 fault 2: \"=\" where a data character is required";
-        case 3:
-            return "Base64 fault 3: the length of the Base64 text is not a multiple of four";
-        case 4:
-            return "Base64 fault 4: \"=\" before the last group of four";
-        case 5:
-            return "Base64 fault 5: the third character of the last group is \"=\" but the "
-                   "fourth is not";
-        default:
-            return "Base64 fault " + std::to_string(code);
-    }
+    const std::string text = TUTBase64::ErrorText(code);
+    return "Base64 fault " + std::to_string(code) + (text.empty() ? "" : ": " + text);
 }
 
 }  // namespace keymint

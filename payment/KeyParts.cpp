@@ -41,20 +41,6 @@ std::string CheckValue(KeyType type, KcvMethod method, std::size_t length, const
 
 bool OddParity(char byte) { return std::popcount(static_cast<unsigned char>(byte)) % 2 == 1; }
 
-// Wipes every string of a vector on every way out.
-class WipeAllOnExit {
-public:
-    explicit WipeAllOnExit(std::vector<std::string>& strings) : FStrings(strings) {}
-    ~WipeAllOnExit() {
-        for (auto& s : FStrings) SecureWipe(s);
-    }
-    WipeAllOnExit(const WipeAllOnExit&) = delete;
-    WipeAllOnExit& operator=(const WipeAllOnExit&) = delete;
-
-private:
-    std::vector<std::string>& FStrings;
-};
-
 }  // namespace
 
 TKeyCombination::~TKeyCombination() { SecureWipe(key); }
@@ -68,7 +54,7 @@ TKeyParts::TKeyParts(std::int32_t errorBase) : FErrorBase(errorBase) {}
 
 std::int32_t TKeyParts::Combine(std::vector<std::string> parts,
                                 TKeyCombination& combination) const {
-    WipeAllOnExit wipeParts(parts);
+    WipeOnExit wipeParts(parts);
     if (parts.size() != 2 && parts.size() != 3) return ErrorNumber(FErrorBase, kPartCount);
     KeyType type = KeyType::Des;
     for (const auto& part : parts) {
@@ -83,7 +69,7 @@ std::int32_t TKeyParts::Combine(std::vector<std::string> parts,
 std::int32_t TKeyParts::Combine(KeyType type, KcvMethod method, std::size_t kcvLength,
                                 std::vector<std::string> parts,
                                 TKeyCombination& combination) const {
-    WipeAllOnExit wipeParts(parts);
+    WipeOnExit wipeParts(parts);
     if (parts.size() != 2 && parts.size() != 3) return ErrorNumber(FErrorBase, kPartCount);
     for (const auto& part : parts) {
         if (!KeyLengthFits(type, part.size())) return ErrorNumber(FErrorBase, kKeyLength);
@@ -165,7 +151,7 @@ std::int32_t TKeyParts::Generate(KeyType type, std::size_t length, std::size_t p
     std::string key;
     WipeOnExit wipeKey(key);
     std::vector<std::string> components(parts);
-    WipeAllOnExit wipeComponents(components);
+    WipeOnExit wipeComponents(components);
     if (!draw(key)) return ErrorNumber(FErrorBase, kRandomFailed);
     // The last component is the key XOR all the others.
     std::string& last = components.back();

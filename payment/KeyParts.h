@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "cipher/SystemRandom.h"
 #include "payment/BlockCipher.h"
 #include "payment/KeyCheckValue.h"
-#include "payment/PinBlock.h"
 
 namespace keymint {
 

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/PinBlock.h"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
-#include <fstream>
 #include <utility>
 
 #include "cipher/SecureWipe.h"
@@ -54,19 +50,7 @@ struct Nibbles {
     std::uint8_t operator[](std::size_t i) const { return n[i]; }
 };
 
-// The cipher's block as bytes, wiped on every way out.
-class WipedBytes {
-public:
-    explicit WipedBytes(std::size_t size) : FBytes(size, '\0') {}
-    ~WipedBytes() { SecureWipe(FBytes); }
-    WipedBytes(const WipedBytes&) = delete;
-    WipedBytes& operator=(const WipedBytes&) = delete;
-    std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(FBytes.data()); }
-    std::string& str() { return FBytes; }
-
-private:
-    std::string FBytes;
-};
+std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
 
 bool AllDigits(const std::string& text) {
     for (const char c : text) {
@@ -206,25 +190,6 @@ void Xor(std::uint8_t* target, const std::uint8_t* other, std::size_t size) {
 
 }  // namespace
 
-bool SystemRandom(std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = getrandom(data + done, size - done, 0);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == ENOSYS) {
-            std::ifstream urandom("/dev/urandom", std::ios::binary);
-            return urandom
-                .read(reinterpret_cast<char*>(data + done),
-                      static_cast<std::streamsize>(size - done))
-                .good();
-        } else if (n < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TPinBlock::TPinBlock(std::int32_t errorBase, TRandomSource random)
     : FErrorBase(errorBase), FRandom(std::move(random)) {}
 
@@ -269,22 +234,23 @@ std::int32_t TPinBlock::Build(TPinFormat format, BlockCipher& cipher, std::strin
     if (!Fill(format, FRandom, field, 2 + pin.size()))
         return ErrorNumber(FErrorBase, kRandomFailed);
 
-    WipedBytes bytes(size);
+    std::string bytes(size, '\0');
+    WipeOnExit wipeBytes(bytes);
     if (format == Iso4Format) {
         // E(E(PIN field) XOR PAN field)
-        Pack(field, bytes.data());
-        cipher.Encipher(bytes.data());
+        Pack(field, Bytes(bytes));
+        cipher.Encipher(Bytes(bytes));
         Nibbles panField(2 * size);
         XorPanField(format, pan, panField);
-        WipedBytes panBytes(size);
-        Pack(panField, panBytes.data());
-        Xor(bytes.data(), panBytes.data(), size);
+        std::string panBytes(size, '\0');
+        Pack(panField, Bytes(panBytes));
+        Xor(Bytes(bytes), Bytes(panBytes), size);
     } else {
         if (UsesPan(format)) XorPanField(format, pan, field);
-        Pack(field, bytes.data());
+        Pack(field, Bytes(bytes));
     }
-    cipher.Encipher(bytes.data());
-    block.assign(bytes.str());
+    cipher.Encipher(Bytes(bytes));
+    block.assign(bytes);
     return 0;
 }
 
@@ -299,21 +265,21 @@ std::int32_t TPinBlock::Open(TPinFormat format, BlockCipher& cipher, std::string
             return ErrorNumber(FErrorBase, problem);
     }
 
-    WipedBytes bytes(size);
-    bytes.str().assign(block);
-    cipher.Decipher(bytes.data());
+    std::string bytes = block;
+    WipeOnExit wipeBytes(bytes);
+    cipher.Decipher(Bytes(bytes));
     Nibbles field(2 * size);
     if (format == Iso4Format) {
         // D(D(block) XOR PAN field)
         Nibbles panField(2 * size);
         XorPanField(format, pan, panField);
-        WipedBytes panBytes(size);
-        Pack(panField, panBytes.data());
-        Xor(bytes.data(), panBytes.data(), size);
-        cipher.Decipher(bytes.data());
-        Unpack(bytes.data(), field);
+        std::string panBytes(size, '\0');
+        Pack(panField, Bytes(panBytes));
+        Xor(Bytes(bytes), Bytes(panBytes), size);
+        cipher.Decipher(Bytes(bytes));
+        Unpack(Bytes(bytes), field);
     } else {
-        Unpack(bytes.data(), field);
+        Unpack(Bytes(bytes), field);
         if (UsesPan(format)) XorPanField(format, pan, field);
     }
     if (const std::int32_t problem = FieldProblem(format, field))
