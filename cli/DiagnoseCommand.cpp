@@ -10,6 +10,8 @@
 
 namespace keymint {
 
+namespace {
+
 const char kDiagnoseUsage[] =
     "Usage: keymint-cli diagnose [OPTION]... KEY (--message TEXT | --hex-message HEX) --cipher "
     "HEX\n"
@@ -35,16 +37,12 @@ const char kDiagnoseUsage[] =
     "Exit status: 0 when something matched; 1 when nothing did (what was tried\n"
     "is then written on standard error) or on an error; 2 wrong usage.\n";
 
-namespace {
-
 const CommandShape kDiagnoseShape{
-    "diagnose",
-    {{"--message", true}, {"--hex-message", true}, {"--cipher", true}, {"--mac", true}},
-    0,
-    0,
-    KeyPlace::Positional,
-    true,
-    false};
+    .name = "diagnose",
+    .usage = kDiagnoseUsage,
+    .options = {{"--message", true}, {"--hex-message", true}, {"--cipher", true}, {"--mac", true}},
+    .key = KeyPlace::Positional,
+    .readsText = true};
 
 const std::string kName = kDiagnoseShape.name;
 constexpr std::size_t kBlockBytes = 8;
@@ -115,7 +113,7 @@ int RunDiagnose(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!PrepareCommand(kDiagnoseShape, args, io, parsed, exitCode)) return exitCode;
     std::string problem;
-    if (!CheckCombination(parsed, problem)) return UsageError(io, kName, problem);
+    if (!CheckCombination(parsed, problem)) return UsageError(io, kDiagnoseShape, problem);
 
     std::string key;
     WipeOnExit wipeKey(key);
@@ -169,5 +167,13 @@ int RunDiagnose(const std::vector<std::string>& args, CliStreams& io) {
     }
     return Failure(io, kName, diagnosis.ErrorText(error));
 }
+
+const CliCommand kDiagnoseCommand{
+    .name = "diagnose",
+    .synopsis = "diagnose KEY ...",
+    .summary = "which key use and padding made a peer's cipher\ntext or MAC",
+    .usage = kDiagnoseUsage,
+    .run = RunDiagnose,
+};
 
 }  // namespace keymint

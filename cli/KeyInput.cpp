@@ -68,9 +68,8 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
     const std::string places = shape.key == KeyPlace::Option ? "--key, --key-file or --key-env"
                                                              : "KEY, --key-file or --key-env";
     if (given != 1) {
-        exitCode =
-            UsageError(io, shape.name,
-                       (given == 0 ? "the key is missing: give " : "give the key once: ") + places);
+        exitCode = UsageError(
+            io, shape, (given == 0 ? "the key is missing: give " : "give the key once: ") + places);
         return false;
     }
     std::string problem;

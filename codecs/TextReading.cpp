@@ -1,27 +1,40 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cli/TextReading.h"
+#include "codecs/TextReading.h"
 
-#include <cstdio>
+#include <string.h>  // explicit_bzero (glibc)
 
-#include "cipher/SecureWipe.h"
-#include "cli/Base64TextDecoder.h"
-#include "cli/HexTextDecoder.h"
+#include "codecs/Base64TextDecoder.h"
+#include "codecs/HexTextDecoder.h"
+#include "codecs/TextFaults.h"
 #include "codecs/UTBase64.h"
 
 namespace keymint {
 
+namespace {
+
+// Overwrites the whole buffer of bytes, its capacity included, and empties
+// it. The wipe of the layers above is out of reach here, and a plain fill
+// of memory that is about to be freed is a store the compiler may drop.
+void Overwrite(std::string& bytes) {
+    bytes.resize(bytes.capacity());
+    explicit_bzero(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+}  // namespace
+
 bool ReadHexText(const std::string& text, TextReading reading, std::string& bytes,
                  std::string& problem) {
-    SecureWipe(bytes);
+    Overwrite(bytes);
     HexTextDecoder decoder(reading);
     if (decoder.Feed(text, bytes, problem) && decoder.Finish(problem)) return true;
-    SecureWipe(bytes);
+    Overwrite(bytes);
     return false;
 }
 
 bool ReadBase64Text(const std::string& text, TextReading reading, std::string& bytes,
                     std::string& problem) {
-    SecureWipe(bytes);
+    Overwrite(bytes);
     if (reading == TextReading::Lenient) {
         TUTBase64 base64;
         const std::uint8_t code = base64.Decode(text, bytes);
@@ -31,29 +44,8 @@ bool ReadBase64Text(const std::string& text, TextReading reading, std::string& b
     }
     Base64TextDecoder decoder(reading);
     if (decoder.Feed(text, bytes, problem) && decoder.Finish(bytes, problem)) return true;
-    SecureWipe(bytes);
+    Overwrite(bytes);
     return false;
-}
-
-std::string DescribeCharacter(std::uint64_t position, char c) {
-    const auto code = static_cast<unsigned char>(c);
-    std::string text = "character " + std::to_string(position) + " (";
-    if (code >= 0x20 && code < 0x7F) {
-        text += '\'';
-        text += c;
-        text += '\'';
-    } else {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", code);
-        text += "byte ";
-        text += hex;
-    }
-    return text + ")";
-}
-
-std::string Base64FaultText(std::uint8_t code) {
-    const std::string text = TUTBase64::ErrorText(code);
-    return "Base64 fault " + std::to_string(code) + (text.empty() ? "" : ": " + text);
 }
 
 }  // namespace keymint
