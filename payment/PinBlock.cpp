@@ -34,6 +34,8 @@ enum ErrorCode : std::int32_t {
     kLengthNibble = 10,
     kPinNibble = 11,
     kFillNibble = 12,
+    kBlockLength4 = 13,
+    kPanLength4 = 14,
 };
 
 // Nibbles of a field; the first Count() of the 32 are used.
@@ -72,7 +74,8 @@ std::size_t BlockSizeOf(TPinFormat format) { return format == Iso4Format ? 16 : 
 
 std::int32_t PanProblem(TPinFormat format, const std::string& pan) {
     const std::size_t shortest = format == Iso4Format ? kMinPanFormat4 : kMinPan;
-    if (pan.size() < shortest || pan.size() > kMaxPan) return kPanLength;
+    if (pan.size() < shortest || pan.size() > kMaxPan)
+        return format == Iso4Format ? kPanLength4 : kPanLength;
     if (!AllDigits(pan)) return kPanNotDigits;
     return 0;
 }
@@ -259,7 +262,8 @@ std::int32_t TPinBlock::Open(TPinFormat format, BlockCipher& cipher, std::string
     if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
     if (!CipherFits(format, cipher)) return ErrorNumber(FErrorBase, kKeyLength);
     const std::size_t size = BlockSizeOf(format);
-    if (block.size() != size) return ErrorNumber(FErrorBase, kBlockLength);
+    if (block.size() != size)
+        return ErrorNumber(FErrorBase, format == Iso4Format ? kBlockLength4 : kBlockLength);
     if (UsesPan(format)) {
         if (const std::int32_t problem = PanProblem(format, pan))
             return ErrorNumber(FErrorBase, problem);
@@ -304,9 +308,13 @@ std::string TPinBlock::ErrorText(std::int32_t errorNumber) const {
         case kPinNotDigits:
             return "PIN holds a character that is not a digit";
         case kBlockLength:
-            return "PIN block is not 8 bytes (16 for format 4)";
+            return "PIN block is not 8 bytes";
+        case kBlockLength4:
+            return "PIN block is not 16 bytes (format 4)";
         case kPanLength:
-            return "PAN is not 13 to 19 digits long (12 to 19 for format 4)";
+            return "PAN is not 13 to 19 digits long";
+        case kPanLength4:
+            return "PAN is not 12 to 19 digits long (format 4)";
         case kPanNotDigits:
             return "PAN holds a character that is not a digit";
         case kRandomFailed:

@@ -35,8 +35,10 @@
 //       Triple-DES (16 or 24 bytes), format 4 takes AES (16, 24 or 32)
 //    3  PIN not 4 to 12 characters long              (Build)
 //    4  PIN character that is not a digit             (Build)
-//    5  block not exactly 8 bytes (16 for format 4)   (Open)
-//    6  PAN not 13 to 19 characters long (12 to 19 for format 4)
+//    5  block not exactly 8 bytes                     (Open, formats 0, 1, 3)
+//   13  block not exactly 16 bytes                    (Open, format 4)
+//    6  PAN not 13 to 19 characters long              (formats 0 and 3)
+//   14  PAN not 12 to 19 characters long              (format 4)
 //    7  PAN character that is not a digit             (formats 0, 3 and 4)
 //    8  the random source failed                      (Build, formats 1, 3, 4)
 // and the checks of the deciphered block (Open), in this order:

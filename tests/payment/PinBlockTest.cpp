@@ -329,11 +329,11 @@ TEST(PinBlock, KeysAndLengthsThatDoNotFitTheFormat) {
         {3, 8, "4321987654321098", 8, 2, 2, "nor a single DES key"},
         {4, 8, "4111111111111111", 16, 2, 2, "format 4 takes AES"},
         {4, 40, "4111111111111111", 16, 2, 2, "format 4 takes AES"},
-        {4, 24, "4111111111111111", 8, 0, 5, "a format 4 block is 16 bytes"},
-        {4, 32, "4111111111111111", 17, 0, 5, "a format 4 block is 16 bytes"},
+        {4, 24, "4111111111111111", 8, 0, 13, "a format 4 block is 16 bytes"},
+        {4, 32, "4111111111111111", 17, 0, 13, "a format 4 block is 16 bytes"},
         {4, 16, "411111111111", 16, 0, 0, "12 digits are a PAN for format 4"},
-        {4, 16, "41111111111", 16, 6, 6, "11 digits are not"},
-        {4, 16, "41111111111111111111", 16, 6, 6, "20 digits are not"},
+        {4, 16, "41111111111", 16, 14, 14, "11 digits are not"},
+        {4, 16, "41111111111111111111", 16, 14, 14, "20 digits are not"},
         {4, 16, "411111111111111x", 16, 7, 7, "not a digit"},
     };
     std::mt19937 rng(testing::RngStart());
