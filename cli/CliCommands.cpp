@@ -4,6 +4,7 @@
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
+#include "cli/DukptCommand.h"
 #include "cli/KeyCommands.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
@@ -32,6 +33,7 @@ constexpr const CliCommand* kCommands[] = {
     &kKeyPartsCommand,
     &kDiagnoseCommand,
     &kSelfTestCommand,
+    &kDukptCommand,
 };
 // clang-format on
 

@@ -296,6 +296,36 @@ std::int32_t TPinBlock::Open(TPinFormat format, BlockCipher& cipher, std::string
     return 0;
 }
 
+std::int32_t TPinBlock::Fields(TPinFormat format, std::string key, std::string block,
+                               std::string pan, std::string& pinField,
+                               std::string& panField) const {
+    WipeOnExit wipeKey(key);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    auto cipher = MakeBlockCipher(KeyTypeOf(format), key);
+    if (cipher == nullptr) return ErrorNumber(FErrorBase, kKeyLength);
+    const std::size_t size = BlockSizeOf(format);
+    if (block.size() != size)
+        return ErrorNumber(FErrorBase, format == Iso4Format ? kBlockLength4 : kBlockLength);
+    if (UsesPan(format)) {
+        if (const std::int32_t problem = PanProblem(format, pan))
+            return ErrorNumber(FErrorBase, problem);
+    }
+
+    Nibbles panNibbles(2 * size);
+    if (UsesPan(format)) XorPanField(format, pan, panNibbles);
+    std::string panBytes(size, '\0');
+    Pack(panNibbles, Bytes(panBytes));
+    std::string bytes = block;
+    WipeOnExit wipeBytes(bytes);  // it becomes the PIN field
+    cipher->Decipher(Bytes(bytes));
+    Xor(Bytes(bytes), Bytes(panBytes), size);
+    if (format == Iso4Format) cipher->Decipher(Bytes(bytes));
+    SecureWipe(pinField);
+    pinField.assign(bytes);
+    panField = panBytes;
+    return 0;
+}
+
 std::string TPinBlock::ErrorText(std::int32_t errorNumber) const {
     switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kUnknownFormat:
