@@ -25,6 +25,7 @@ class TMacTab;
 class TPinBlockTab;
 class TKeyPartsTab;
 class TDiagnosisTab;
+class TDukptTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -42,6 +43,7 @@ public:
     TPinBlockTab* PinBlockTab;
     TKeyPartsTab* KeyPartsTab;
     TDiagnosisTab* DiagnosisTab;
+    TDukptTab* DukptTab;
     QTabWidget* Tabs;
 
 private:

@@ -134,7 +134,7 @@ bool ReadRequest(const CommandShape& shape, const std::vector<std::string>& args
 
     std::string text;
     WipeOnExit wipeText(text);
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxDataText, text)) {
+    if (!TextArgument(parsed.positionals, 0, io, kMaxDataText, text)) {
         exitCode =
             Failure(io, shape.name,
                     "data: more than " + std::to_string(kMaxDataText) + " bytes on standard input");
