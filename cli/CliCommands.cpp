@@ -7,6 +7,7 @@
 #include "cli/DiagnoseCommand.h"
 #include "cli/DukptCommand.h"
 #include "cli/KeyCommands.h"
+#include "cli/KeyGenerateCommand.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
 #include "cli/MessageCommands.h"
@@ -33,6 +34,7 @@ constexpr const CliCommand* kCommands[] = {
     &kPinBlockCommand,
     &kCipherCommand,
     &kKeyPartsCommand,
+    &kKeyCommand,
     &kDiagnoseCommand,
     &kSelfTestCommand,
     &kDukptCommand,
