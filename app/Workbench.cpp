@@ -28,11 +28,13 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     PinBlockTab = new TPinBlockTab(link, Tabs);
     KeyPartsTab = new TKeyPartsTab(link, Tabs);
     DiagnosisTab = new TDiagnosisTab(link, Tabs);
+    DukptTab = new TDukptTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
     Tabs->addTab(DiagnosisTab, QStringLiteral("&Diagnosis"));
-    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab};
+    Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
+    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab};
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Tabs);
     for (const QKeySequence& close :

@@ -25,6 +25,7 @@ class TMacTab;
 class TPinBlockTab;
 class TKeyPartsTab;
 class TDiagnosisTab;
+class TDukptTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -43,6 +44,7 @@ public:
     TPinBlockTab* PinBlockTab;
     TKeyPartsTab* KeyPartsTab;
     TDiagnosisTab* DiagnosisTab;
+    TDukptTab* DukptTab;
     QTabWidget* Tabs;
 
 private:

@@ -5,6 +5,7 @@
 // WorkbenchTab.h for how a tab is made.
 
 #include "app/DiagnosisTab.h"
+#include "app/DukptTab.h"
 #include "app/KeyPartsTab.h"
 #include "app/MacTab.h"
 #include "app/PinBlockTab.h"
