@@ -8,6 +8,7 @@
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
+#include "cli/KeyBlockCommand.h"
 #include "cli/KeyCommands.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
@@ -21,7 +22,7 @@ namespace {
 
 using CommandFunction = int (*)(const std::vector<std::string>&, CliStreams&);
 
-constexpr std::array<std::pair<const char*, CommandFunction>, 14> kCommands = {{
+constexpr std::array<std::pair<const char*, CommandFunction>, 15> kCommands = {{
     {"variants", RunVariants},
     {"kcv", RunKcv},
     {"encrypt", RunEncrypt},
@@ -34,6 +35,7 @@ constexpr std::array<std::pair<const char*, CommandFunction>, 14> kCommands = {{
     {"mac", RunMac},
     {"pin-block", RunPinBlock},
     {"key-parts", RunKeyParts},
+    {"key-block", RunKeyBlock},
     {"diagnose", RunDiagnose},
     {"self-test", RunSelfTestCommand},
 }};

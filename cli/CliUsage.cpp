@@ -5,6 +5,7 @@
 
 #include "KeymintVersion.h"
 #include "cli/DiagnoseCommand.h"
+#include "cli/KeyBlockCommand.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
 #include "cli/PinBlockCommand.h"
@@ -37,6 +38,8 @@ const char kProgramUsage[] =
     "  pin-block build|open      ISO 9564-1 PIN blocks, formats 0, 1 and 3\n"
     "  key-parts combine|parity|adjust\n"
     "                            XOR of key components; odd parity checked or set\n"
+    "  key-block inspect|unwrap|wrap\n"
+    "                            key blocks (ANSI X9.143, TR-31), versions A to D\n"
     "  diagnose KEY ...          which key use and padding made a peer's cipher\n"
     "                            text or MAC\n"
     "  self-test                 DES, Triple-DES, a variant, a KCV and Base64 known answers\n"
@@ -85,7 +88,9 @@ const char kProgramUsage[] =
     "     except what a conversion wrote before the fault. Also: diagnose found\n"
     "     no match; key-parts parity found bytes with even parity.\n"
     "  2  wrong usage; the usage is printed on standard error\n"
-    "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded\n";
+    "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded\n"
+    "  4  key-block unwrap: the MAC does not verify (not the block's KBPK, or an\n"
+    "     altered block)\n";
 
 const std::map<std::string, std::string>& CommandUsages() {
     static const std::map<std::string, std::string> usages = {
@@ -225,6 +230,10 @@ const std::map<std::string, std::string>& CommandUsages() {
         {"key-parts parity", kKeyPartsUsage},
         {"key-parts adjust", kKeyPartsUsage},
         {"diagnose", kDiagnoseUsage},
+        {"key-block", kKeyBlockUsage},
+        {"key-block inspect", kKeyBlockUsage},
+        {"key-block unwrap", kKeyBlockUsage},
+        {"key-block wrap", kKeyBlockUsage},
     };
     return usages;
 }
