@@ -31,7 +31,7 @@ UBSAN_SETTINGS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 RUN_PACKAGES=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
-    nlohmann-json3-dev
+    nlohmann-json3-dev libssl-dev
 )
 # What building the Debian package adds: the man page tools, dpkg-shlibdeps.
 PACKAGE_PACKAGES=(help2man scdoc dpkg-dev)

@@ -12,11 +12,16 @@ namespace {
 
 constexpr std::size_t kBlock = 8;
 
-const std::string& DoubleLength(const std::string& key) {
-    if (key.size() != 2 * kBlock)
+const std::string& TripleLength(const std::string& key) {
+    if (key.size() != 2 * kBlock && key.size() != 3 * kBlock)
         throw std::invalid_argument("TripleDesBlock: key of " + std::to_string(key.size()) +
-                                    " bytes, needs 16");
+                                    " bytes, needs 16 or 24");
     return key;
+}
+
+std::unique_ptr<DesBlock> ThirdKey(const std::string& key) {
+    if (key.size() != 3 * kBlock) return nullptr;
+    return std::make_unique<DesBlock>(key, 2 * kBlock);
 }
 
 }  // namespace
@@ -58,16 +63,16 @@ void DesBlock::Run(std::uint8_t* block, bool encipher) {
 }
 
 TripleDesBlock::TripleDesBlock(const std::string& key)
-    : FK1(DoubleLength(key), 0), FK2(key, kBlock) {}
+    : FK1(TripleLength(key), 0), FK2(key, kBlock), FK3(ThirdKey(key)), FLast(FK3 ? *FK3 : FK1) {}
 
 void TripleDesBlock::Encipher(std::uint8_t* block) {
     FK1.Encipher(block);
     FK2.Decipher(block);
-    FK1.Encipher(block);
+    FLast.Encipher(block);
 }
 
 void TripleDesBlock::Decipher(std::uint8_t* block) {
-    FK1.Decipher(block);
+    FLast.Decipher(block);
     FK2.Encipher(block);
     FK1.Decipher(block);
 }

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Single DES and two-key Triple-DES on one 8-byte block at a time, with the
-// key schedule built once when the object is made rather than for every
-// block. Both run on the project's own TDES; they wipe their key material
-// when they die.
+// Single DES and Triple-DES on one 8-byte block at a time, with the key
+// schedule built once when the object is made rather than for every block.
+// Both run on the project's own TDES; they wipe their key material when they
+// die.
 //
 // Failure contract: a key with fewer than 8 bytes from the offset on (DesBlock)
-// or of any length but 16 (TripleDesBlock) throws std::invalid_argument; the
-// callers check key lengths first and report their own error numbers.
+// or of any length but 16 or 24 (TripleDesBlock) throws std::invalid_argument;
+// the callers check key lengths first and report their own error numbers.
 
 #include <array>
 #include <cstddef>
@@ -16,22 +16,25 @@
 #include <memory>
 #include <string>
 
+#include "payment/BlockCipher.h"
+
 namespace keymint {
 
 class TDES;
 
-class DesBlock {
+class DesBlock final : public BlockCipher {
 public:
     // Keyed with the 8 bytes of key from offset on: the whole of a single
-    // key, or K1 or K2 of a double-length key.
+    // key, or K1, K2 or K3 of a longer key.
     explicit DesBlock(const std::string& key, std::size_t offset = 0);
-    ~DesBlock();
+    ~DesBlock() override;
     DesBlock(const DesBlock&) = delete;
     DesBlock& operator=(const DesBlock&) = delete;
 
+    std::size_t BlockSize() const override { return 8; }
     // In place, 8 bytes.
-    void Encipher(std::uint8_t* block);
-    void Decipher(std::uint8_t* block);
+    void Encipher(std::uint8_t* block) override;
+    void Decipher(std::uint8_t* block) override;
 
 private:
     void Run(std::uint8_t* block, bool encipher);
@@ -41,18 +44,21 @@ private:
     std::array<std::uint8_t, 8> FOutput{};
 };
 
-// E_K1(D_K2(E_K1(block))) and its inverse, K1 the first and K2 the last 8
-// bytes of the key.
-class TripleDesBlock {
+// E_K3(D_K2(E_K1(block))) and its inverse D_K1(E_K2(D_K3(block))). A 16-byte
+// key is K1 K2 with K3 = K1 (two-key); a 24-byte key is K1 K2 K3 (three-key).
+class TripleDesBlock final : public BlockCipher {
 public:
     explicit TripleDesBlock(const std::string& key);
 
-    void Encipher(std::uint8_t* block);
-    void Decipher(std::uint8_t* block);
+    std::size_t BlockSize() const override { return 8; }
+    void Encipher(std::uint8_t* block) override;
+    void Decipher(std::uint8_t* block) override;
 
 private:
     DesBlock FK1;
     DesBlock FK2;
+    std::unique_ptr<DesBlock> FK3;  // null for a two-key key: K1 serves
+    DesBlock& FLast;                // FK1 or *FK3
 };
 
 }  // namespace keymint

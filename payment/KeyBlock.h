@@ -35,7 +35,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cipher/SystemRandom.h"
+#include "payment/PinBlock.h"  // TRandomSource, SystemRandom
 #include "payment/KeyBlockFault.h"
 #include "payment/KeyBlockHeader.h"
 

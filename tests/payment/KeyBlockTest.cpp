@@ -233,9 +233,9 @@ TEST(KeyBlock, DamagedBlocksAreRefusedOneFaultEach) {
         EXPECT_EQ(unwrapped.problem.find("3F419E"), std::string::npos);
         problems.insert(unwrapped.problem);
     }
-    // Every refusal has words of its own, but the three altered blocks say
-    // the same, as they must: a MAC cannot tell them apart.
-    EXPECT_EQ(problems.size(), std::size(cases) - 2);
+    // Every refusal has words of its own, but the two altered blocks say the
+    // same, as they must: a MAC cannot tell what was altered.
+    EXPECT_EQ(problems.size(), std::size(cases) - 1);
 }
 
 // The failed MAC names the KBPK by its check value, by the version's method.
@@ -305,7 +305,7 @@ TEST(KeyBlock, WrapCompletesTheOptionalBlocks) {
         {'B', 'T', {}, false, false, "K0TB00E0000"},
         {'B', 'T', {}, true, false, "K0TB00E0200KC0C00CB9DEAPB04"},
         {'B', 'T', {{"LB", "ABCD", 0}}, false, false, "K0TB00E0100LB08ABCD"},
-        {'B', 'T', {{"LB", "ABC", 0}}, false, false, "K0TB00E0200LB07ABCDPB0900000"},
+        {'B', 'T', {{"LB", "ABC", 0}}, false, false, "K0TB00E0200LB07ABCPB0900000"},
         {'D', 'T', {{"LB", "ABCD", 0}}, false, false, "K0TB00E0200LB08ABCDPB080000"},
         {'B', 'T', {{"KS", "00604B120F9292800000", 0}}, false, true,
          "K0TB00E0300KS1800604B120F9292800000KP0C00F7BAA8PB04"},
