@@ -138,10 +138,10 @@ std::string JsonName(std::string name) {
 // "name            value  meaning", the columns of every report line.
 void Row(std::ostream& out, const std::string& indent, const KeyBlockField& field) {
     std::string line = indent + field.name;
-    line.resize(std::max<std::size_t>(line.size() + 2, 20), ' ');
+    line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
     line += field.value;
     if (!field.meaning.empty()) {
-        line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
+        line.resize(std::max<std::size_t>(line.size() + 2, 44), ' ');
         line += field.meaning;
     }
     out << line << "\n";
@@ -157,12 +157,13 @@ std::vector<KeyBlockField> LengthRows(const KeyBlockParts& parts) {
         {"header length", std::to_string(header) + " characters",
          "16 fixed, " + std::to_string(header - kKeyBlockFixedHeader) + " in " +
              std::to_string(count) + " optional block" + (count == 1 ? "" : "s") +
-             (whole ? "" : "; not whole " + std::to_string(shape.cipherBlock) +
-                               "-character blocks as the standard asks")},
-        {"key data", std::to_string(parts.keyData.size()) + " bytes",
+             (whole ? ""
+                    : "; not whole " + std::to_string(shape.cipherBlock) +
+                          "-character blocks as the standard asks")},
+        {"key data length", std::to_string(parts.keyData.size()) + " bytes",
          std::to_string(parts.keyData.size() / shape.cipherBlock) + " blocks of " +
              std::to_string(shape.cipherBlock)},
-        {"MAC", std::to_string(parts.mac.size()) + " bytes", ""},
+        {"MAC length", std::to_string(parts.mac.size()) + " bytes", ""},
         {"form", "well formed",
          "length field matches; header printable ASCII; key data and MAC hex"},
     };
@@ -195,7 +196,8 @@ nlohmann::ordered_json ReportJson(const KeyBlockParts& parts) {
             {"id", explained.id}, {"name", explained.name}, {"value", explained.value}};
         nlohmann::ordered_json partList = nlohmann::ordered_json::array();
         for (const auto& part : explained.parts)
-            partList.push_back({{"name", part.name}, {"value", part.value}, {"meaning", part.meaning}});
+            partList.push_back(
+                {{"name", part.name}, {"value", part.value}, {"meaning", part.meaning}});
         entry["parts"] = partList;
         optional.push_back(entry);
     }
@@ -204,6 +206,11 @@ nlohmann::ordered_json ReportJson(const KeyBlockParts& parts) {
             {"header_length", parts.headerText.size()},
             {"key_data_bytes", parts.keyData.size()},
             {"mac_bytes", parts.mac.size()}};
+}
+
+nlohmann::ordered_json CheckValueJson(const KeyBlockCheckValue& kcv) {
+    if (kcv.value.empty()) return nullptr;
+    return {{"value", CompactHex(kcv.value)}, {"method", kcv.method}};
 }
 
 // The line end that standard input brings is not part of the block.
@@ -253,15 +260,15 @@ bool CheckKbpkKcv(const CommandShape& shape, const ParsedArguments& parsed, char
     const std::string prefix = computed.value.substr(0, expected.size());
     if (prefix != expected) {
         exitCode = Failure(io, shape.name,
-                           "KBPK: KCV mismatch: expected " + BytesToHex(expected) +
-                               ", computed " + BytesToHex(prefix) + " (" + computed.method + ")");
+                           "KBPK: KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
+                               BytesToHex(prefix) + " (" + computed.method + ")");
         return false;
     }
     return true;
 }
 
-bool ReadKbpk(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
-              std::string& kbpk, int& exitCode) {
+bool ReadKbpk(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io, std::string& kbpk,
+              int& exitCode) {
     CommandShape kbpkShape = shape;
     kbpkShape.key = KeyPlace::Option;
     return ReadKey(kbpkShape, parsed, kKbpkLengths, io, kbpk, exitCode, kKbpkNames);
@@ -334,10 +341,9 @@ int RunUnwrap(const std::vector<std::string>& args, CliStreams& io) {
         nlohmann::ordered_json report = ReportJson(result.parts);
         report["key_bytes"] = result.key.size();
         report["key"] = keyText;
-        if (kcv.value.empty())
-            report["kcv"] = nullptr;
-        else
-            report["kcv"] = {{"value", CompactHex(kcv.value)}, {"method", kcv.method}};
+        report["kcv"] = CheckValueJson(kcv);
+        report["kbpk_kcv"] =
+            CheckValueJson(KeyBlockKbpkCheckValue(result.parts.header.version, kbpk));
         std::string json = report.dump(2);
         WipeOnExit wipeJson(json);
         io.out << json << "\n";
@@ -347,10 +353,15 @@ int RunUnwrap(const std::vector<std::string>& args, CliStreams& io) {
         return kExitOk;
     }
     WriteReport(io.out, result.parts);
+    const KeyBlockCheckValue kbpkKcv = KeyBlockKbpkCheckValue(result.parts.header.version, kbpk);
+    Row(io.out, "",
+        {"MAC", "verified",
+         "under the KBPK of KCV " + BytesToHex(kbpkKcv.value) + " (" + kbpkKcv.method + ")"});
     Row(io.out, "", {"key", keyText, std::to_string(result.key.size()) + " bytes"});
     if (kcv.value.empty())
-        Row(io.out, "", {"KCV", "none", "no check value for algorithm " +
-                                            std::string(1, result.parts.header.algorithm)});
+        Row(io.out, "",
+            {"KCV", "none",
+             "no check value for algorithm " + std::string(1, result.parts.header.algorithm)});
     else
         Row(io.out, "", {"KCV", BytesToHex(kcv.value), "(" + kcv.method + ")"});
     return kExitOk;
@@ -370,8 +381,10 @@ std::vector<std::string> TakeOptionalBlocks(const std::vector<std::string>& args
         if (args[i].rfind("--opt=", 0) == 0) {
             values.push_back(args[i].substr(6));
         } else if (args[i] == "--opt") {
-            if (i + 1 == args.size()) incomplete = true;
-            else values.push_back(args[++i]);
+            if (i + 1 == args.size())
+                incomplete = true;
+            else
+                values.push_back(args[++i]);
         } else {
             rest.push_back(args[i]);
         }
@@ -429,8 +442,8 @@ bool ReadWrapFields(const ParsedArguments& parsed, const std::vector<std::string
     }
     if (parsed.values.count("--mask-length")) {
         const std::string& text = parsed.values.at("--mask-length");
-        if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoul(text) == 0) {
+        if (text.empty() || text.size() > 4 ||
+            text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) == 0) {
             exitCode = Failure(io, name, "--mask-length takes a number of bytes, 1 to 9999");
             return false;
         }
@@ -443,7 +456,8 @@ bool ReadWrapFields(const ParsedArguments& parsed, const std::vector<std::string
 
 // A key that no key of its algorithm has is wrapped all the same: the
 // standard does not forbid it, but it is most likely a slip.
-void WarnKeyLength(const ParsedArguments& parsed, CliStreams& io, const KeyBlockWrapRequest& request) {
+void WarnKeyLength(const ParsedArguments& parsed, CliStreams& io,
+                   const KeyBlockWrapRequest& request) {
     const std::size_t n = request.key.size();
     const char algorithm = request.header.algorithm;
     const char* lengths = nullptr;
@@ -458,7 +472,6 @@ void WarnKeyLength(const ParsedArguments& parsed, CliStreams& io, const KeyBlock
 int RunWrap(const std::vector<std::string>& args, CliStreams& io) {
     const CommandShape& shape = kWrapShape;
     std::vector<std::string> optionals;
-    WipeOnExit wipeOptionals(optionals);
     bool incomplete = false;
     const std::vector<std::string> rest = TakeOptionalBlocks(args, optionals, incomplete);
     if (incomplete) return UsageError(io, shape.name, "--opt needs a value");
@@ -493,10 +506,7 @@ int RunWrap(const std::vector<std::string>& args, CliStreams& io) {
     nlohmann::ordered_json report = ReportJson(parts);
     report["key_bytes"] = request.key.size();
     const KeyBlockCheckValue kcv = KeyBlockKeyCheckValue(request.header.algorithm, request.key);
-    if (kcv.value.empty())
-        report["kcv"] = nullptr;
-    else
-        report["kcv"] = {{"value", CompactHex(kcv.value)}, {"method", kcv.method}};
+    report["kcv"] = CheckValueJson(kcv);
     report["block"] = wrapped.block;
     io.out << report.dump(2) << "\n";
     return kExitOk;

@@ -70,15 +70,14 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
     const bool fromEnvironment = parsed.values.count(options.environment) != 0;
     const bool fromPositional = shape.key == KeyPlace::Positional && !fromFile && !fromEnvironment;
     const int given = int{fromOption} + int{fromFile} + int{fromEnvironment} + int{fromPositional};
-    const std::string places =
-        std::string(shape.key == KeyPlace::Option ? options.value : "KEY") + ", " + options.file +
-        " or " + options.environment;
+    const std::string places = std::string(shape.key == KeyPlace::Option ? options.value : "KEY") +
+                               ", " + options.file + " or " + options.environment;
     const std::string label = options.label;
     if (given != 1) {
-        exitCode = UsageError(io, shape.name,
-                              (given == 0 ? "the " + label + " is missing: give "
-                                          : "give the " + label + " once: ") +
-                                  places);
+        exitCode = UsageError(
+            io, shape.name,
+            (given == 0 ? "the " + label + " is missing: give " : "give the " + label + " once: ") +
+                places);
         return false;
     }
     std::string problem;
@@ -88,7 +87,8 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
         const bool read = source.name == "-" ? ReadBounded(io.in, kMaxKeyText, text)
                                              : ReadKeyFile(source.name, text, problem);
         if (!read && problem.empty())
-            problem = "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a " + label;
+            problem =
+                "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a " + label;
     } else if (fromEnvironment) {
         source = {KeySource::Environment, parsed.values.at(options.environment), ""};
         source.label = label + " variable " + source.name;
@@ -142,8 +142,8 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
     KeyCheckValue(key, computed, expected.size());
     if (computed != expected) {
         exitCode = Failure(io, shape.name,
-                           std::string(options.label) + ": KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
-                               BytesToHex(computed));
+                           std::string(options.label) + ": KCV mismatch: expected " +
+                               BytesToHex(expected) + ", computed " + BytesToHex(computed));
         return false;
     }
     return true;

@@ -45,8 +45,13 @@ std::string DeriveKey(KeyType type, const std::string& kbpk, std::uint8_t usage)
     auto cipher = MakeBlockCipher(type, kbpk);
     std::string derived;
     for (std::uint8_t counter = 1; derived.size() < kbpk.size(); ++counter) {
-        const char data[8] = {static_cast<char>(counter), 0, static_cast<char>(usage), 0,
-                              0, static_cast<char>(algorithm), static_cast<char>(bits >> 8),
+        const char data[8] = {static_cast<char>(counter),
+                              0,
+                              static_cast<char>(usage),
+                              0,
+                              0,
+                              static_cast<char>(algorithm),
+                              static_cast<char>(bits >> 8),
                               static_cast<char>(bits & 0xFF)};
         std::string round = Cmac(*cipher, std::string(data, sizeof data));
         derived += round;
@@ -258,13 +263,15 @@ KeyBlockFault CheckKbpk(char version, std::size_t kbpkLength, std::string& probl
             break;
         case 'B':
             fits = kbpkLength == 16 || kbpkLength == 24;
-            problem = "version B needs a Triple-DES KBPK of 16 or 24 bytes; an AES KBPK needs "
-                      "version D";
+            problem =
+                "version B needs a Triple-DES KBPK of 16 or 24 bytes; an AES KBPK needs "
+                "version D";
             break;
         case 'D':
             fits = kbpkLength == 16 || kbpkLength == 24 || kbpkLength == 32;
-            problem = "version D needs an AES KBPK of 16, 24 or 32 bytes; a Triple-DES KBPK "
-                      "needs version B";
+            problem =
+                "version D needs an AES KBPK of 16, 24 or 32 bytes; a Triple-DES KBPK "
+                "needs version B";
             break;
         default:
             problem = "version " + v + " is not A, B, C or D";
@@ -318,7 +325,8 @@ KeyBlockFault UnwrapKeyBlock(const std::string& block, const std::string& kbpk,
     WipeOnExit wipeClear(clear);
     bool verified = false;
     if (version == 'A' || version == 'C') {
-        verified = SameBytes(VariantMac(*authentication, parts.headerText + parts.keyData), parts.mac);
+        verified =
+            SameBytes(VariantMac(*authentication, parts.headerText + parts.keyData), parts.mac);
         if (verified) clear = DecryptCbc(*encryption, parts.headerText.substr(0, 8), parts.keyData);
     } else {
         clear = DecryptCbc(*encryption, parts.mac, parts.keyData);
@@ -328,11 +336,11 @@ KeyBlockFault UnwrapKeyBlock(const std::string& block, const std::string& kbpk,
     }
     if (!verified) {
         const KeyBlockCheckValue kbpkKcv = KeyBlockKbpkCheckValue(version, kbpk);
-        result.problem = "the MAC does not verify: either this is not the block's protection key "
-                         "(KBPK KCV " +
-                         CompactHex(kbpkKcv.value) +
-                         (kbpkKcv.method == "cmac" ? " by CMAC" : "") +
-                         ") or the block was altered";
+        result.problem =
+            "the MAC does not verify: either this is not the block's protection key "
+            "(KBPK KCV " +
+            CompactHex(kbpkKcv.value) + (kbpkKcv.method == "cmac" ? " by CMAC" : "") +
+            ") or the block was altered";
         return KeyBlockFault::MacMismatch;
     }
     const std::size_t bits = static_cast<std::size_t>(static_cast<unsigned char>(clear[0])) << 8 |

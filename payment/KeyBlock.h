@@ -35,9 +35,9 @@
 #include <cstddef>
 #include <string>
 
-#include "payment/PinBlock.h"  // TRandomSource, SystemRandom
 #include "payment/KeyBlockFault.h"
 #include "payment/KeyBlockHeader.h"
+#include "payment/PinBlock.h"  // TRandomSource, SystemRandom
 
 namespace keymint {
 
@@ -64,10 +64,10 @@ KeyBlockCheckValue KeyBlockKbpkCheckValue(char version, const std::string& kbpk)
 KeyBlockFault CheckKbpk(char version, std::size_t kbpkLength, std::string& problem);
 
 struct KeyBlockUnwrapped {
-    KeyBlockParts parts;  // the block's structure, as far as it was read
-    std::string key;      // the clear key, on success only
+    KeyBlockParts parts;            // the block's structure, as far as it was read
+    std::string key;                // the clear key, on success only
     KeyBlockCheckValue checkValue;  // the key's, on success only
-    std::string problem;  // the fault in words
+    std::string problem;            // the fault in words
     ~KeyBlockUnwrapped();
 };
 

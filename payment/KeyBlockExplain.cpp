@@ -38,7 +38,7 @@ std::vector<KeyBlockField> KeySerialNumberParts(const std::string& ksn) {
             {"key set identifier", ksn.substr(0, 10), "identifies the BDK (TDES DUKPT)"},
             {"device identifier", HexOf(low >> 21, 5), "19 bits"},
             {"transaction counter", std::to_string(counter), "21 bits"},
-            {"initial key serial number", ksn.substr(0, 10) + HexOf(low & ~std::uint64_t{0x1FFFFF}, 10),
+            {"initial KSN", ksn.substr(0, 10) + HexOf(low & ~std::uint64_t{0x1FFFFF}, 10),
              "the counter bits cleared"},
         };
     }
@@ -108,6 +108,12 @@ std::vector<KeyBlockField> DerivationParts(const std::string& data) {
     return parts;
 }
 
+std::string FourDigits(std::size_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04zu", value);
+    return text;
+}
+
 std::string ReservedMeaning(const std::string& reserved) {
     return reserved == "00" ? "reserved, 00 as the standard sets it"
                             : "reserved: the standard sets 00 here";
@@ -127,7 +133,7 @@ std::vector<KeyBlockField> ExplainKeyBlockHeader(const KeyBlockHeader& h) {
     return {
         {"version", std::string(1, h.version),
          KeyBlockMeaning(KeyBlockVersions(), std::string(1, h.version))},
-        {"length", std::to_string(h.length), "characters in the whole block"},
+        {"length", FourDigits(h.length), "characters in the whole block"},
         {"key usage", h.usage, KeyBlockMeaning(KeyBlockUsages(), h.usage)},
         {"algorithm", std::string(1, h.algorithm),
          KeyBlockMeaning(KeyBlockAlgorithms(), std::string(1, h.algorithm))},

@@ -27,16 +27,16 @@ enum class KeyBlockFault : std::uint8_t {
     // The KBPK.
     KbpkUnfit,  // wrong length for the version's algorithm
     // After deciphering (unwrap).
-    MacMismatch,       // wrong KBPK or altered block
-    KeyLengthNotBits,  // the key length is not a multiple of 8 bits (or 0)
-    KeyLengthPastData, // the key length runs past the key data
+    MacMismatch,        // wrong KBPK or altered block
+    KeyLengthNotBits,   // the key length is not a multiple of 8 bits (or 0)
+    KeyLengthPastData,  // the key length runs past the key data
     // A request to wrap.
-    FieldInvalid,      // a header field given to wrap is malformed
-    OptionalInvalid,   // an optional block given to wrap is malformed
-    MaskTooShort,      // --mask-length shorter than the key
-    BlockTooLong,      // more than the length field's 9999 characters
-    NoCheckValue,      // KC or KP asked for a key with no KCV method
-    RandomFailed,      // the system gave no random bytes
+    FieldInvalid,     // a header field given to wrap is malformed
+    OptionalInvalid,  // an optional block given to wrap is malformed
+    MaskTooShort,     // --mask-length shorter than the key
+    BlockTooLong,     // more than the length field's 9999 characters
+    NoCheckValue,     // KC or KP asked for a key with no KCV method
+    RandomFailed,     // the system gave no random bytes
 };
 
 }  // namespace keymint

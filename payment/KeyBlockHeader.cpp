@@ -9,11 +9,11 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-bool IsAlphanumeric(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAlphanumeric(char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
@@ -127,8 +127,8 @@ std::string HexToBinary(const std::string& hex) {
     return bytes;
 }
 
-KeyBlockFault ReadFixedHeader(const std::string& block, KeyBlockHeader& header,
-                              std::size_t& count, std::string& problem) {
+KeyBlockFault ReadFixedHeader(const std::string& block, KeyBlockHeader& header, std::size_t& count,
+                              std::string& problem) {
     if (block.size() < kKeyBlockFixedHeader) {
         problem = "the block has " + Plural(block.size(), "character") +
                   ", fewer than the 16 of a key block's header";

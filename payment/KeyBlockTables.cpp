@@ -125,8 +125,7 @@ std::string KeyBlockMeaning(const std::vector<KeyBlockCode>& list, const std::st
     for (const auto& entry : list) {
         if (code == entry.code) return entry.meaning;
     }
-    const bool numeric =
-        !code.empty() && code.find_first_not_of("0123456789") == std::string::npos;
+    const bool numeric = !code.empty() && code.find_first_not_of("0123456789") == std::string::npos;
     return numeric ? "proprietary (numeric code)" : "unknown code";
 }
 

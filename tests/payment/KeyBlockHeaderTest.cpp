@@ -41,7 +41,9 @@ TEST(KeyBlockHeader, ReadsFieldsOptionalBlocksAndParts) {
 // Both length forms, read and written back character for character: the
 // extended form here with two length digits, where wrap writes four.
 TEST(KeyBlockHeader, ExtendedLengthFormReadsAndWritesBack) {
-    const std::string header = "B0068P0TE00E0200LB00020Fabcdefg" "PB050";
+    const std::string header =
+        "B0068P0TE00E0200LB00020Fabcdefg"
+        "PB050";
     const std::string block = header + std::string(32, 'A');
     KeyBlockParts parts;
     std::string problem;
@@ -61,7 +63,7 @@ TEST(KeyBlockHeader, FieldsExplainedInWords) {
               KeyBlockFault::None);
     EXPECT_EQ(Rows(ExplainKeyBlockHeader(parts.header)),
               "version=C (key variant binding, Triple-DES (TR-31:2010))\n"
-              "length=96 (characters in the whole block)\n"
+              "length=0096 (characters in the whole block)\n"
               "key usage=B0 (BDK: base derivation key)\n"
               "algorithm=T (Triple-DES)\n"
               "mode of use=X (derives other keys)\n"
@@ -103,7 +105,7 @@ TEST(KeyBlockHeader, OptionalBlocksTakenApart) {
          "key set identifier=FFFF987654 (identifies the BDK (TDES DUKPT))\n"
          "device identifier=19087 (19 bits)\n"
          "transaction counter=18 (21 bits)\n"
-         "initial key serial number=FFFF9876543210E00000 (the counter bits cleared)\n"},
+         "initial KSN=FFFF9876543210E00000 (the counter bits cleared)\n"},
         {"KS", "123456789012345600000010",
          "BDK identifier=12345678 (AES DUKPT)\n"
          "derivation identifier=90123456 ()\n"
@@ -113,12 +115,12 @@ TEST(KeyBlockHeader, OptionalBlocksTakenApart) {
          "it stands)\n"},
         {"IK", "1234567890123456",
          "BDK identifier=12345678 (AES DUKPT)\nderivation identifier=90123456 ()\n"},
-        {"KC", "01A1B2C3D4E5",
-         "method=01 (CMAC of a zero block)\ncheck value=A1B2C3D4E5 ()\n"},
+        {"KC", "01A1B2C3D4E5", "method=01 (CMAC of a zero block)\ncheck value=A1B2C3D4E5 ()\n"},
         {"KP", "00ABCDEF",
          "method=00 (zeros: the key enciphers a zero block (legacy))\ncheck value=ABCDEF ()\n"},
         {"TS", "20260131235959Z", "time=20260131235959Z (2026-01-31 23:59:59 UTC)\n"},
-        {"TS", "2026-01-31", "time=2026-01-31 (not in the form YYYYMMDDhhmmssZ: shown as it stands)\n"},
+        {"TS", "2026-01-31",
+         "time=2026-01-31 (not in the form YYYYMMDDhhmmssZ: shown as it stands)\n"},
         {"HM", "21", "hash=21 (SHA-256)\n"},
         {"DA", "01B0TXE",
          "version=01 ()\nderivation 1=B0TXE (BDK: base derivation key; Triple-DES; derives other "

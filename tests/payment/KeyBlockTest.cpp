@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "payment/KeyBlock.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +6,7 @@
 #include <set>
 
 #include "codecs/UTHHexUtilities.h"
+#include "payment/KeyBlock.h"
 #include "tests/payment/KeyBlockVectors.h"
 #include "tests/support/RandomBytes.h"
 
@@ -100,8 +99,8 @@ TEST(KeyBlock, RoundTripsEveryVersionKbpkAndKeyLength) {
         char version;
         std::vector<std::size_t> kbpkLengths;
         std::size_t cipherBlock;
-    } versions[] = {{'A', {8, 16, 24}, 8}, {'B', {16, 24}, 8}, {'C', {8, 16, 24}, 8},
-                    {'D', {16, 24, 32}, 16}};
+    } versions[] = {
+        {'A', {8, 16, 24}, 8}, {'B', {16, 24}, 8}, {'C', {8, 16, 24}, 8}, {'D', {16, 24, 32}, 16}};
     const struct {
         std::size_t length;
         char algorithm;
@@ -251,9 +250,9 @@ TEST(KeyBlock, MacFailureNamesTheKbpksCheckValue) {
               "08D7B4) or the block was altered");
     EXPECT_EQ(VerifyKeyBlock(d.block, wrongAes, problem), KeyBlockFault::MacMismatch);
     // CMAC of a zero block under AES-128 000102..0F.
-    EXPECT_NE(problem.find("(KBPK KCV " + Hex(KeyBlockKbpkCheckValue('D', wrongAes).value) +
-                           " by CMAC)"),
-              std::string::npos)
+    EXPECT_NE(
+        problem.find("(KBPK KCV " + Hex(KeyBlockKbpkCheckValue('D', wrongAes).value) + " by CMAC)"),
+        std::string::npos)
         << problem;
     EXPECT_EQ(VerifyKeyBlock(b.block, HexToBytes(b.kbpk), problem), KeyBlockFault::None);
 }
@@ -265,15 +264,23 @@ TEST(KeyBlock, KbpkMustFitTheVersion) {
         std::size_t unfit[3];
         const char* words;
     } cases[] = {
-        {'A', {8, 16, 24}, {0, 12, 32},
+        {'A',
+         {8, 16, 24},
+         {0, 12, 32},
          "version A needs a DES or Triple-DES KBPK of 8, 16 or 24 bytes; an AES KBPK needs "
          "version D"},
-        {'B', {16, 24, 24}, {8, 32, 15},
+        {'B',
+         {16, 24, 24},
+         {8, 32, 15},
          "version B needs a Triple-DES KBPK of 16 or 24 bytes; an AES KBPK needs version D"},
-        {'C', {8, 16, 24}, {7, 32, 40},
+        {'C',
+         {8, 16, 24},
+         {7, 32, 40},
          "version C needs a DES or Triple-DES KBPK of 8, 16 or 24 bytes; an AES KBPK needs "
          "version D"},
-        {'D', {16, 24, 32}, {8, 0, 48},
+        {'D',
+         {16, 24, 32},
+         {8, 0, 48},
          "version D needs an AES KBPK of 16, 24 or 32 bytes; a Triple-DES KBPK needs version B"},
     };
     for (const auto& c : cases) {
@@ -282,8 +289,8 @@ TEST(KeyBlock, KbpkMustFitTheVersion) {
             EXPECT_EQ(CheckKbpk(c.version, length, problem), KeyBlockFault::None) << c.version;
         for (const std::size_t length : c.unfit) {
             EXPECT_EQ(CheckKbpk(c.version, length, problem), KeyBlockFault::KbpkUnfit);
-            EXPECT_EQ(problem, std::string(c.words) + " (this KBPK has " +
-                                   std::to_string(length) + " bytes)");
+            EXPECT_EQ(problem, std::string(c.words) + " (this KBPK has " + std::to_string(length) +
+                                   " bytes)");
         }
     }
 }
@@ -307,7 +314,11 @@ TEST(KeyBlock, WrapCompletesTheOptionalBlocks) {
         {'B', 'T', {{"LB", "ABCD", 0}}, false, false, "K0TB00E0100LB08ABCD"},
         {'B', 'T', {{"LB", "ABC", 0}}, false, false, "K0TB00E0200LB07ABCPB0900000"},
         {'D', 'T', {{"LB", "ABCD", 0}}, false, false, "K0TB00E0200LB08ABCDPB080000"},
-        {'B', 'T', {{"KS", "00604B120F9292800000", 0}}, false, true,
+        {'B',
+         'T',
+         {{"KS", "00604B120F9292800000", 0}},
+         false,
+         true,
          "K0TB00E0300KS1800604B120F9292800000KP0C00F7BAA8PB04"},
     };
     for (const auto& c : cases) {
@@ -352,7 +363,9 @@ TEST(KeyBlock, WrapRefusesWhatCannotBeWrapped) {
         {"empty key", [](KeyBlockWrapRequest& r) { r.key.clear(); }, KeyBlockFault::FieldInvalid,
          "key: 0 bytes"},
         {"a PB of the caller's",
-         [](KeyBlockWrapRequest& r) { r.header.optionalBlocks = {{"PB", "00", 0}}; },
+         [](KeyBlockWrapRequest& r) {
+             r.header.optionalBlocks = {{"PB", "00", 0}};
+         },
          KeyBlockFault::OptionalInvalid, "wrap adds the padding block"},
         {"KC given and asked for",
          [](KeyBlockWrapRequest& r) {
@@ -361,10 +374,14 @@ TEST(KeyBlock, WrapRefusesWhatCannotBeWrapped) {
          },
          KeyBlockFault::OptionalInvalid, "KC: given as a value and asked"},
         {"an ID of three characters",
-         [](KeyBlockWrapRequest& r) { r.header.optionalBlocks = {{"LBX", "a", 0}}; },
+         [](KeyBlockWrapRequest& r) {
+             r.header.optionalBlocks = {{"LBX", "a", 0}};
+         },
          KeyBlockFault::OptionalInvalid, "an ID is two letters or digits"},
         {"a line break in a value",
-         [](KeyBlockWrapRequest& r) { r.header.optionalBlocks = {{"LB", "a\nb", 0}}; },
+         [](KeyBlockWrapRequest& r) {
+             r.header.optionalBlocks = {{"LB", "a\nb", 0}};
+         },
          KeyBlockFault::OptionalInvalid, "character 2 of its value"},
         {"mask shorter than the key", [](KeyBlockWrapRequest& r) { r.maskLength = 8; },
          KeyBlockFault::MaskTooShort, "8 bytes, shorter than the key's 16"},
