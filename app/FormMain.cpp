@@ -14,6 +14,7 @@
 #include "cipher/SecureWipe.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
+#include "ep2/KeyUse.h"
 #include "ep2/SECep2Security.h"
 #include "payment/KeyCheckValue.h"
 
@@ -205,8 +206,9 @@ void TForm1::ApplyControlSettings() {
     }
     Memo1->setAccessibleName(QStringLiteral("Contact"));
 
-    RadioGroup1->SetItems({"Plain key", "Variant TC", "Variant MAC Send", "Variant MAC Receive",
-                           "Variant Encryption", "Variant PIN"});
+    std::vector<std::string> keyUses;
+    for (const TKeyUseRow& row : kKeyUses) keyUses.emplace_back(row.caption);
+    RadioGroup1->SetItems(keyUses);
     RadioGroup1->SetItemIndex(0);
     CheckBox1->SetChecked(true);
 

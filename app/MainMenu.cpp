@@ -11,20 +11,10 @@
 #include "app/FormMain.h"
 #include "app/StatusLine.h"
 #include "app/Workbench.h"
-#include "codecs/UTHHexUtilities.h"
-#include "ep2/SECep2Security.h"
+#include "ep2/KeyUse.h"
 
 namespace keymint {
 namespace {
-
-constexpr const char* kVariantNames[] = {"TC", "MAC Send", "MAC Receive", "Encryption", "PIN"};
-
-// A variant's mask is the variant of the all-zero key: its first two bytes.
-QString VariantMask(int index) {
-    std::string variant;
-    TSECep2Security(0).KeyVariant(index, std::string(16, '\0'), variant);
-    return QString::fromStdString(BytesToHex(variant.substr(0, 2))).remove(u' ');
-}
 
 // The edit moves apply to the field or memo that has the focus.
 template <class EditMove, class MemoMove>
@@ -149,9 +139,11 @@ void TMainMenu::ShowSelfTestResults() {
 
 QString TMainMenu::AboutText() {
     QString rows;
-    for (int index = 0; index < 5; ++index) {
+    for (std::size_t index = 0; index < kVariantCount; ++index) {
+        const TKeyUseRow& row = VariantRow(index);
         rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                    .arg(QLatin1String(kVariantNames[index]), VariantMask(index));
+                    .arg(QLatin1String(row.name),
+                         QStringLiteral("%1").arg(row.mask, 4, 16, QLatin1Char('0')).toUpper());
     }
     return QStringLiteral(
                "<h3>Orvessa Keymint</h3><p>Version %1</p>"

@@ -16,14 +16,6 @@ namespace keymint {
 namespace {
 
 constexpr std::size_t kBlock = 8;
-constexpr std::size_t kLongestPadded = 248;
-
-// The length Encrypt3DES pads a message to: "$80" and zeros always with the
-// padding flag, otherwise only to fill a partial block.
-std::size_t PaddedLength(std::size_t length, bool padding) {
-    if (padding) return (length / kBlock + 1) * kBlock;
-    return (length + kBlock - 1) / kBlock * kBlock;
-}
 
 // Bytes shown as hex text by BytesToHex: pairs and single blanks.
 std::size_t HexTextBytes(std::size_t characters) { return (characters + 1) / 3; }
@@ -137,10 +129,12 @@ std::string TStatusLine::ExplainEncryption(const std::string& message,
     const bool padding = FForm.CheckBox1->Checked();
     const std::string skipped = HexSkipNote(messageText);
     if (key.size() != 16)
-        return DescribeErrorNumber(2, key.size(), message.size(), padding) + skipped;
+        return DescribeErrorNumber(EncryptKeyLengthError, key.size(), message.size(), padding) +
+               skipped;
     const std::size_t padded = PaddedLength(message.size(), padding);
-    if (padded > kLongestPadded) {
-        return DescribeErrorNumber(7, key.size(), message.size(), padding) + skipped;
+    if (padded > kLongestPaddedMessage) {
+        return DescribeErrorNumber(MessageTooLongError, key.size(), message.size(), padding) +
+               skipped;
     }
     return ByteCount(message.size()) + " of message, " + ByteCount(padded) + " of cipher text" +
            skipped;
@@ -156,10 +150,14 @@ std::string TStatusLine::ExplainDecryption(const QObject* button) const {
     WipeOnExit wipeKey(key);
     const bool padding = FForm.CheckBox1->Checked();
     if (key.size() != 16) {
-        return name + DescribeErrorNumber(9, key.size(), cipherText.size(), padding) + skipped;
+        return name +
+               DescribeErrorNumber(DecryptKeyLengthError, key.size(), cipherText.size(), padding) +
+               skipped;
     }
     if (cipherText.size() % kBlock != 0) {
-        return name + DescribeErrorNumber(10, key.size(), cipherText.size(), padding) + skipped;
+        return name +
+               DescribeErrorNumber(CipherTextLengthError, key.size(), cipherText.size(), padding) +
+               skipped;
     }
     // The message's length from its hex, which both commands write last.
     // "< Triple DES Decrypt" writes the message, CR LF and the hex; a zero

@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "cipher/SecureWipe.h"
+#include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
+#include "ep2/SECep2Security.h"
 #include "payment/KeyCheckValue.h"
 
 namespace keymint {
 namespace {
 
 constexpr std::size_t kDoubleLengthKey = 16;
-constexpr std::size_t kLongestPadded = 248;
 constexpr const char* kDot = " \u00B7 ";
 
 // A character named for the reader: 'G', or its byte where it does not print.
@@ -67,15 +68,15 @@ std::string DescribeErrorNumber(std::int32_t error, std::size_t keyBytes, std::s
                                 bool padding) {
     const std::string prefix = "Error " + std::to_string(error) + ": ";
     switch (error) {
-        case 2:
-        case 9:
+        case EncryptKeyLengthError:
+        case DecryptKeyLengthError:
             return prefix + "the selected key holds " + ByteCount(keyBytes) +
                    "; a double-length key has 16";
-        case 7:
+        case MessageTooLongError:
             return prefix + "the message holds " + ByteCount(inputBytes) +
                    (padding ? "; with its $80 padding" : "; padded to whole blocks") +
-                   " it would be longer than " + std::to_string(kLongestPadded);
-        case 10:
+                   " it would be longer than " + std::to_string(kLongestPaddedMessage);
+        case CipherTextLengthError:
             return prefix + "the cipher text holds " + ByteCount(inputBytes) +
                    ", not a multiple of 8";
         default:
@@ -90,7 +91,7 @@ std::string DescribeBase64Fault(const std::string& text, std::uint8_t code,
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (IsBase64Character(text[i])) kept.push_back(i);
     }
-    if (code == 3) {
+    if (code == Base64LengthNotFour) {
         return "nothing decoded: " + std::to_string(kept.size()) +
                " Base64 characters, not a multiple of four";
     }
@@ -101,15 +102,15 @@ std::string DescribeBase64Fault(const std::string& text, std::uint8_t code,
     std::size_t place = 4 * group;
     std::string what;
     switch (code) {
-        case 2:  // "=" as the first or second character of a group
+        case Base64DataExpected:  // "=" as the first or second character of a group
             if (place < kept.size() && text[kept[place]] != '=') ++place;
             what = "\"=\" at character %, where data must stand";
             break;
-        case 4:  // "=" in the third or fourth place of a group that is not the last
+        case Base64PadBeforeLastGroup:  // "=" third or fourth in a group not the last
             place += inGroup == 1 ? 2 : 3;
             what = "\"=\" at character % before the last group";
             break;
-        default:  // 5: the third character "=", the fourth not
+        default:  // Base64DataAfterPad: the third character "=", the fourth not
             place += 3;
             what = "% after a padding \"=\"";
             break;
@@ -118,7 +119,7 @@ std::string DescribeBase64Fault(const std::string& text, std::uint8_t code,
     if (place < kept.size()) {
         const std::size_t at = kept[place];
         where = std::to_string(at + 1);
-        if (code == 5) where = Quoted(text[at]) + " at character " + where;
+        if (code == Base64DataAfterPad) where = Quoted(text[at]) + " at character " + where;
     }
     what.replace(what.find('%'), 1, where);
     return "decoded only up to a fault, " + ByteCount(decodedBytes) + " kept: " + what;

@@ -3,16 +3,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "cipher/PosixIo.h"
 #include "cipher/SecureWipe.h"
+#include "cipher/SystemRandom.h"
 
 namespace keymint {
 
@@ -25,14 +25,12 @@ namespace {
 class FileHandle {
 public:
     FileHandle(const std::string& path, int flags, const char* role) : FPath(path) {
-        do {
-            FFd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-        } while (FFd < 0 && errno == EINTR);
+        FFd = OpenFile(path.c_str(), flags | O_CLOEXEC);
         if (FFd < 0) Fail(std::string("cannot open ") + role + " file");
     }
     FileHandle(int lentFd, const std::string& name) : FPath(name), FFd(lentFd), FOwned(false) {}
     ~FileHandle() {
-        if (FOwned && FFd >= 0) ::close(FFd);
+        if (FOwned && FFd >= 0) CloseFile(FFd);
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -43,41 +41,21 @@ public:
     // therefore means the end of the file, never a pipe's partial delivery.
     std::size_t ReadUpTo(std::uint8_t* dest, std::size_t count) {
         std::size_t total = 0;
-        while (total < count) {
-            const ssize_t n = ::read(FFd, dest + total, count - total);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Fail("cannot read");
-            }
-            if (n == 0) break;
-            total += static_cast<std::size_t>(n);
-        }
+        if (!ReadFull(FFd, dest, count, total)) Fail("cannot read");
         return total;
     }
 
     // A write that stores fewer bytes than asked is continued; when the
     // system cannot take the rest, its error ends the run.
-    void WriteAll(const std::uint8_t* data, std::size_t count) {
-        while (count > 0) {
-            const ssize_t n = ::write(FFd, data, count);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Fail("cannot write");
-            }
-            if (n == 0) {
-                errno = EIO;
-                Fail("cannot write");
-            }
-            data += n;
-            count -= static_cast<std::size_t>(n);
-        }
+    void Write(const std::uint8_t* data, std::size_t count) {
+        if (!WriteAll(FFd, data, count)) Fail("cannot write");
     }
 
     void Close() {
         if (!FOwned) return;
         const int fd = FFd;
         FFd = -1;
-        if (::close(fd) != 0) Fail("cannot close");
+        if (CloseFile(fd) != 0) Fail("cannot close");
     }
 
     const std::string& Name() const { return FPath; }
@@ -245,7 +223,7 @@ void TCrypto::RunFile(bool encrypt) {
             EncryptBuffer();
         else
             DecryptBuffer();
-        output.WriteAll(FBuffer, FInputLength);
+        output.Write(FBuffer, FInputLength);
     }
     input.Close();
     output.Close();
@@ -392,12 +370,24 @@ void TCrypto::DecryptCFB() {
     }
 }
 
-// Printable characters '!' (33) to '}' (125), one block's worth.
+// Printable characters '!' (33) to '}' (125), one block's worth, each of
+// the 93 equally likely: a random byte below 186 = 2 * 93 gives its value
+// modulo 93, a larger one is drawn again.
 void TCrypto::GenerateIVector() {
-    std::random_device source;
-    std::uniform_int_distribution<int> pick(0, 92);
     FIVector.clear();
-    for (std::size_t i = 0; i < FBlockSize; ++i) FIVector += static_cast<char>(33 + pick(source));
+    std::uint8_t pool[64];
+    std::size_t used = sizeof pool;
+    while (FIVector.size() < FBlockSize) {
+        if (used == sizeof pool) {
+            if (!SystemRandom(pool, sizeof pool))
+                throw std::system_error(errno, std::generic_category(),
+                                        "no random bytes for the initialisation vector");
+            used = 0;
+        }
+        const std::uint8_t byte = pool[used++];
+        if (byte < 2 * 93) FIVector += static_cast<char>(33 + byte % 93);
+    }
+    SecureWipe(pool, sizeof pool);
 }
 
 void TCrypto::LoadFeedback() {

@@ -17,4 +17,18 @@ void SecureWipe(std::string& bytes) {
     bytes.clear();
 }
 
+void SecureWipe(std::vector<std::string>& strings) {
+    for (std::string& s : strings) SecureWipe(s);
+}
+
+void WipeOnExit::WipeString(void* target, std::size_t) {
+    SecureWipe(*static_cast<std::string*>(target));
+}
+
+void WipeOnExit::WipeStrings(void* target, std::size_t) {
+    SecureWipe(*static_cast<std::vector<std::string>*>(target));
+}
+
+void WipeOnExit::WipeArea(void* target, std::size_t size) { SecureWipe(target, size); }
+
 }  // namespace keymint

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/CliCommandFrame.h"
 
-#include "cli/CliUsage.h"
-
 namespace keymint {
 
 namespace {
@@ -28,17 +26,17 @@ bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& a
                     ParsedArguments& parsed, int& exitCode) {
     std::string problem;
     if (!ParseArguments(args, AllOptions(shape), parsed, problem)) {
-        exitCode = UsageError(io, shape.name, problem);
+        exitCode = UsageError(io, shape, problem);
         return false;
     }
     if (parsed.flags.count("--help")) {
-        io.out << CommandUsage(shape.name);
+        io.out << shape.usage;
         exitCode = kExitOk;
         return false;
     }
     ByteFormat format = ByteFormat::Spaced;
     if (parsed.values.count("--format") && !ParseByteFormat(parsed.values.at("--format"), format)) {
-        exitCode = UsageError(io, shape.name, "--format takes spaced, hex, base64 or raw");
+        exitCode = UsageError(io, shape, "--format takes spaced, hex, base64 or raw");
         return false;
     }
     // KEY is a positional only while no option gives the key.
@@ -48,8 +46,7 @@ bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& a
     const std::size_t least = shape.minPositionals + (keyPositional ? 1 : 0);
     const std::size_t most = shape.maxPositionals + (keyPositional ? 1 : 0);
     if (count < least || count > most) {
-        exitCode =
-            UsageError(io, shape.name, count < least ? "missing argument" : "too many arguments");
+        exitCode = UsageError(io, shape, count < least ? "missing argument" : "too many arguments");
         return false;
     }
     return true;
@@ -67,8 +64,8 @@ ByteFormat FormatOf(const ParsedArguments& parsed, ByteFormat fallback) {
     return fallback;
 }
 
-int UsageError(CliStreams& io, const std::string& command, const std::string& problem) {
-    io.err << "keymint-cli " << command << ": " << problem << "\n" << CommandUsage(command);
+int UsageError(CliStreams& io, const CommandShape& shape, const std::string& problem) {
+    io.err << "keymint-cli " << shape.name << ": " << problem << "\n" << shape.usage;
     return kExitUsage;
 }
 

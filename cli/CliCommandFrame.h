@@ -11,7 +11,7 @@
 #include "cli/ByteFormat.h"
 #include "cli/CliArguments.h"
 #include "cli/CliStreams.h"
-#include "cli/TextReading.h"
+#include "codecs/TextReading.h"
 
 namespace keymint {
 
@@ -22,13 +22,15 @@ enum class KeyPlace : std::uint8_t {
     Option,      // --key HEX, --key-file or --key-env
 };
 
+// Written with designated initialisers; what is left out is zero.
 struct CommandShape {
-    std::string name;
+    std::string name;   // "kcv", "key-parts combine": begins every message
+    const char* usage;  // printed for --help and after wrong usage
     // The command's own options. The frame adds -h/--help and -q/--quiet to
     // every command, and the options of the features below.
-    std::vector<KnownOption> options;
-    std::size_t minPositionals;  // not counting KEY
-    std::size_t maxPositionals;
+    std::vector<KnownOption> options = {};
+    std::size_t minPositionals = 0;  // not counting KEY
+    std::size_t maxPositionals = 0;
     KeyPlace key = KeyPlace::None;  // adds --key-file, --key-env, --expect-kcv (and --key)
     bool readsText = false;         // hex or Base64 text: adds --lenient
     bool printsBytes = false;       // adds --format FORMAT
@@ -48,7 +50,7 @@ ByteFormat FormatOf(const ParsedArguments& parsed, ByteFormat fallback);
 
 // Prints "keymint-cli COMMAND: problem" and the command's usage on standard
 // error; returns kExitUsage. The problem must not quote argument values.
-int UsageError(CliStreams& io, const std::string& command, const std::string& problem);
+int UsageError(CliStreams& io, const CommandShape& shape, const std::string& problem);
 
 // Prints "keymint-cli COMMAND: problem" on standard error; returns kExitFailure.
 int Failure(CliStreams& io, const std::string& command, const std::string& problem);

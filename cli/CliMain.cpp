@@ -1,46 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/CliMain.h"
 
-#include <array>
-
 #include "cipher/SecureWipe.h"
+#include "cli/CliCommands.h"
 #include "cli/CliUsage.h"
-#include "cli/ConversionCommands.h"
-#include "cli/DesFileCommand.h"
-#include "cli/DiagnoseCommand.h"
-#include "cli/KeyBlockCommand.h"
-#include "cli/KeyCommands.h"
-#include "cli/KeyPartsCommand.h"
-#include "cli/MacCommand.h"
-#include "cli/MessageCommands.h"
-#include "cli/PinBlockCommand.h"
-#include "cli/SelfTestCommand.h"
 
 namespace keymint {
-
-namespace {
-
-using CommandFunction = int (*)(const std::vector<std::string>&, CliStreams&);
-
-constexpr std::array<std::pair<const char*, CommandFunction>, 15> kCommands = {{
-    {"variants", RunVariants},
-    {"kcv", RunKcv},
-    {"encrypt", RunEncrypt},
-    {"decrypt", RunDecrypt},
-    {"hex-to-base64", RunHexToBase64},
-    {"base64-to-hex", RunBase64ToHex},
-    {"ascii-to-hex", RunAsciiToHex},
-    {"hex-to-ascii", RunHexToAscii},
-    {"des-file", RunDesFile},
-    {"mac", RunMac},
-    {"pin-block", RunPinBlock},
-    {"key-parts", RunKeyParts},
-    {"key-block", RunKeyBlock},
-    {"diagnose", RunDiagnose},
-    {"self-test", RunSelfTestCommand},
-}};
-
-}  // namespace
 
 int RunCli(const std::vector<std::string>& args, CliStreams& io) {
     if (args.empty()) {
@@ -56,10 +21,10 @@ int RunCli(const std::vector<std::string>& args, CliStreams& io) {
         io.out << VersionLine() << "\n";
         return kExitOk;
     }
-    for (const auto& [name, run] : kCommands) {
-        if (first != name) continue;
+    for (const CliCommand* command : CliCommands()) {
+        if (first != command->name) continue;
         std::vector<std::string> commandArgs(args.begin() + 1, args.end());
-        const int status = run(commandArgs, io);
+        const int status = command->run(commandArgs, io);
         // The arguments may hold a key.
         for (std::string& arg : commandArgs) SecureWipe(arg);
         return status;

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// The usage texts of keymint-cli and of each of its subcommands.
+// The usage of keymint-cli as a whole and its version line; each command's
+// own usage lives with the command (cli/CliCommand.h).
 
 #include <string>
 
 namespace keymint {
 
+// The program's --help: its options and the list of its commands.
 std::string ProgramUsage();
-
-// The usage of one subcommand; the program's usage for an unknown name.
-std::string CommandUsage(const std::string& command);
 
 // "keymint-cli 1.3"
 std::string VersionLine();

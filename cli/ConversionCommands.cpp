@@ -9,10 +9,11 @@
 #include <functional>
 #include <optional>
 
-#include "cli/Base64TextDecoder.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
-#include "cli/HexTextDecoder.h"
+#include "codecs/Base64TextDecoder.h"
+#include "codecs/HexTextDecoder.h"
+#include "codecs/TextFaults.h"
 
 namespace keymint {
 
@@ -22,17 +23,62 @@ enum class InputKind : std::uint8_t { Bytes, Hex, Base64 };
 
 struct ConversionSpec {
     const char* name;
+    const char* usage;
     InputKind input;
     const char* inputLabel;  // names the text in problems
     ByteFormat output;       // without --format
 };
 
+const char kHexToBase64Usage[] =
+    "Usage: keymint-cli hex-to-base64 [OPTION]... [HEX]\n"
+    "Prints the Base64 text of the bytes of HEX (or of standard input).\n"
+    "  --lenient               read hex text as the window does\n"
+    "  --format FORMAT         base64 (default), spaced, hex or raw\n";
+
+const char kBase64ToHexUsage[] =
+    "Usage: keymint-cli base64-to-hex [OPTION]... [TEXT]\n"
+    "Prints the bytes of Base64 TEXT (or of standard input) as hex.\n"
+    "  --lenient               read Base64 as the window does: characters outside\n"
+    "                          the alphabet are skipped; on a fault the bytes\n"
+    "                          decoded before it are printed, the fault is named\n"
+    "                          on standard error and the exit status is 1. Read\n"
+    "                          from a pipe, the text is kept in a temporary file\n"
+    "                          meanwhile: its length decides before any output.\n"
+    "  --format FORMAT         spaced (default), hex, base64 or raw\n";
+
+const char kAsciiToHexUsage[] =
+    "Usage: keymint-cli ascii-to-hex [OPTION]... [TEXT]\n"
+    "Prints the bytes of TEXT (or of standard input, byte for byte) as hex.\n"
+    "  --format FORMAT         spaced (default), hex, base64 or raw\n";
+
+const char kHexToAsciiUsage[] =
+    "Usage: keymint-cli hex-to-ascii [OPTION]... [HEX]\n"
+    "Writes the bytes of HEX (or of standard input) raw, with no line end added.\n"
+    "  --lenient               read hex text as the window does\n"
+    "  --format FORMAT         raw (default), spaced, hex or base64\n";
+
 const ConversionSpec& SpecOf(Conversion conversion) {
     static const ConversionSpec specs[] = {
-        {"hex-to-base64", InputKind::Hex, "hex text", ByteFormat::Base64},
-        {"base64-to-hex", InputKind::Base64, "Base64 text", ByteFormat::Spaced},
-        {"ascii-to-hex", InputKind::Bytes, "text", ByteFormat::Spaced},
-        {"hex-to-ascii", InputKind::Hex, "hex text", ByteFormat::Raw},
+        {.name = "hex-to-base64",
+         .usage = kHexToBase64Usage,
+         .input = InputKind::Hex,
+         .inputLabel = "hex text",
+         .output = ByteFormat::Base64},
+        {.name = "base64-to-hex",
+         .usage = kBase64ToHexUsage,
+         .input = InputKind::Base64,
+         .inputLabel = "Base64 text",
+         .output = ByteFormat::Spaced},
+        {.name = "ascii-to-hex",
+         .usage = kAsciiToHexUsage,
+         .input = InputKind::Bytes,
+         .inputLabel = "text",
+         .output = ByteFormat::Spaced},
+        {.name = "hex-to-ascii",
+         .usage = kHexToAsciiUsage,
+         .input = InputKind::Hex,
+         .inputLabel = "hex text",
+         .output = ByteFormat::Raw},
     };
     return specs[static_cast<std::size_t>(conversion)];
 }
@@ -142,8 +188,11 @@ std::istream* CountLenientBase64(std::istream& in, std::size_t pieceSize,
 int RunConversion(Conversion conversion, const std::vector<std::string>& args, CliStreams& io,
                   std::size_t pieceSize) {
     const ConversionSpec& spec = SpecOf(conversion);
-    const CommandShape shape{spec.name, {}, 0, 1, KeyPlace::None, spec.input != InputKind::Bytes,
-                             true};
+    const CommandShape shape{.name = spec.name,
+                             .usage = spec.usage,
+                             .maxPositionals = 1,
+                             .readsText = spec.input != InputKind::Bytes,
+                             .printsBytes = true};
     ParsedArguments parsed;
     int exitCode = kExitOk;
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return exitCode;
@@ -182,7 +231,7 @@ int RunConversion(Conversion conversion, const std::vector<std::string>& args, C
                                "cannot keep a copy of standard input to read it twice");
         }
         if (count % 4 != 0) {
-            problem = Base64FaultText(3);
+            problem = Base64FaultText(Base64LengthNotFour);
             return fault(true);
         }
     }
@@ -224,5 +273,37 @@ int RunAsciiToHex(const std::vector<std::string>& args, CliStreams& io) {
 int RunHexToAscii(const std::vector<std::string>& args, CliStreams& io) {
     return RunConversion(Conversion::HexToAscii, args, io, kConversionPiece);
 }
+
+const CliCommand kHexToBase64Command{
+    .name = "hex-to-base64",
+    .synopsis = "hex-to-base64 [HEX]",
+    .summary = "Base64 text of the bytes of hex text",
+    .usage = kHexToBase64Usage,
+    .run = RunHexToBase64,
+};
+
+const CliCommand kBase64ToHexCommand{
+    .name = "base64-to-hex",
+    .synopsis = "base64-to-hex [TEXT]",
+    .summary = "the bytes of Base64 text as hex",
+    .usage = kBase64ToHexUsage,
+    .run = RunBase64ToHex,
+};
+
+const CliCommand kAsciiToHexCommand{
+    .name = "ascii-to-hex",
+    .synopsis = "ascii-to-hex [TEXT]",
+    .summary = "the bytes of a text as hex",
+    .usage = kAsciiToHexUsage,
+    .run = RunAsciiToHex,
+};
+
+const CliCommand kHexToAsciiCommand{
+    .name = "hex-to-ascii",
+    .synopsis = "hex-to-ascii [HEX]",
+    .summary = "the bytes of hex text, raw",
+    .usage = kHexToAsciiUsage,
+    .run = RunHexToAscii,
+};
 
 }  // namespace keymint

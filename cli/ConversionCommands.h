@@ -17,9 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
+
+extern const CliCommand kHexToBase64Command;
+extern const CliCommand kBase64ToHexCommand;
+extern const CliCommand kAsciiToHexCommand;
+extern const CliCommand kHexToAsciiCommand;
 
 enum class Conversion : std::uint8_t { HexToBase64, Base64ToHex, AsciiToHex, HexToAscii };
 

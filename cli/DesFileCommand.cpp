@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "cipher/Desunit2.h"
+#include "cipher/PosixIo.h"
 #include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/KeyInput.h"
@@ -28,6 +29,44 @@ namespace {
 
 constexpr const char* kCommand = "des-file";
 constexpr std::size_t kDesBytes = 8;
+
+const char kDesFileUsage[] =
+    "Usage: keymint-cli des-file encrypt|decrypt --mode ecb|cbc|cfb --key HEX\n"
+    "                            [--iv HEX] [OPTION]... INPUT OUTPUT\n"
+    "Encrypts or decrypts the file INPUT into OUTPUT with single DES under an\n"
+    "8-byte key. Single DES is for legacy data only; a warning says so.\n"
+    "  --mode MODE             ecb, cbc or cfb (64-bit feedback)\n"
+    "  --key HEX               the 8-byte key as hex (visible in the process list)\n"
+    "  --key-file FILE, --key-env NAME\n"
+    "                          read the key from a file or an environment variable\n"
+    "  --expect-kcv HEX        run only when the key's key check value begins\n"
+    "                          with HEX\n"
+    "  --iv HEX                the 8-byte initialisation vector as hex (cbc and\n"
+    "                          cfb). When encrypting without it, one is generated\n"
+    "                          and printed to standard error as \"IV: ...\";\n"
+    "                          decrypting in cbc or cfb needs it.\n"
+    "  --max-bytes N           stop with status 1 once INPUT is longer than N\n"
+    "                          bytes, for an input that may never end; without it\n"
+    "                          INPUT is read to its end\n"
+    "  --lenient               read the key and IV as the window reads hex\n"
+    "  -q, --quiet             no single-DES warning\n"
+    "INPUT \"-\" is standard input, OUTPUT \"-\" standard output.\n"
+    "The output has no header. In ecb and cbc it is the input zero-filled to a\n"
+    "whole number of 8-byte blocks, so decrypting gives those zero bytes back;\n"
+    "in cfb it has the input's length. A regular OUTPUT, or a new one, is\n"
+    "written to a temporary file next to it and only replaced when the run\n"
+    "succeeds, keeping its mode and owner (a new OUTPUT gets mode 0600); a\n"
+    "symbolic link is written through to its target. Any other OUTPUT (a\n"
+    "device, a FIFO, standard output) is written directly, and what was\n"
+    "written before a failure stays. OUTPUT must not be INPUT.\n";
+
+const CommandShape kShape{.name = kCommand,
+                          .usage = kDesFileUsage,
+                          .options = {{"--mode", true}, {"--iv", true}, {"--max-bytes", true}},
+                          .minPositionals = 3,
+                          .maxPositionals = 3,
+                          .key = KeyPlace::Option,
+                          .readsText = true};
 
 struct DesFileRequest {
     bool encrypt = true;
@@ -70,9 +109,7 @@ public:
             FFd = STDIN_FILENO;
             return;
         }
-        do {
-            FFd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        } while (FFd < 0 && errno == EINTR);
+        FFd = OpenFile(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     }
     ~InputFile() {
         if (!FFromStdin && FFd >= 0) ::close(FFd);
@@ -103,19 +140,11 @@ std::string Shown(const std::string& path, const char* standardName) {
     return path == "-" ? standardName : path;
 }
 
-const CommandShape kShape{kCommand,
-                          {{"--mode", true}, {"--iv", true}, {"--max-bytes", true}},
-                          3,
-                          3,
-                          KeyPlace::Option,
-                          true,
-                          false};
-
 // "-" stands for standard input as INPUT and for standard output as
 // OUTPUT; standard input can give only one of the key and INPUT.
 bool CheckStandardStreams(const ParsedArguments& parsed, CliStreams& io, int& exitCode) {
     if (parsed.positionals[1] == "-" && KeyReadsStandardInput(kShape, parsed)) {
-        exitCode = UsageError(io, kCommand, "standard input cannot give both the key and INPUT");
+        exitCode = UsageError(io, kShape, "standard input cannot give both the key and INPUT");
         return false;
     }
     return true;
@@ -142,22 +171,22 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
     if (!PrepareCommand(kShape, args, io, parsed, exitCode)) return false;
     const std::string& direction = parsed.positionals[0];
     if (direction != "encrypt" && direction != "decrypt") {
-        exitCode = UsageError(io, kCommand, "the first argument must be encrypt or decrypt");
+        exitCode = UsageError(io, kShape, "the first argument must be encrypt or decrypt");
         return false;
     }
     request.encrypt = direction == "encrypt";
     if (!parsed.values.count("--mode") || !ParseMode(parsed.values.at("--mode"), request.mode)) {
-        exitCode = UsageError(io, kCommand, "--mode must be ecb, cbc or cfb");
+        exitCode = UsageError(io, kShape, "--mode must be ecb, cbc or cfb");
         return false;
     }
     const bool hasIv = parsed.values.count("--iv") != 0;
     if (request.mode == ECBMode && hasIv) {
-        exitCode = UsageError(io, kCommand, "--iv has no use in ecb mode");
+        exitCode = UsageError(io, kShape, "--iv has no use in ecb mode");
         return false;
     }
     // A generated IV would decrypt the file into garbage without a word.
     if (request.mode != ECBMode && !request.encrypt && !hasIv) {
-        exitCode = UsageError(io, kCommand, "decrypting in cbc or cfb mode needs --iv");
+        exitCode = UsageError(io, kShape, "decrypting in cbc or cfb mode needs --iv");
         return false;
     }
     if (!CheckStandardStreams(parsed, io, exitCode)) return false;
@@ -166,7 +195,7 @@ bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRe
     request.quiet = IsQuiet(parsed);
     if (parsed.values.count("--max-bytes") &&
         !ParseByteCount(parsed.values.at("--max-bytes"), request.maxBytes)) {
-        exitCode = UsageError(io, kCommand, "--max-bytes must be a whole number of bytes");
+        exitCode = UsageError(io, kShape, "--max-bytes must be a whole number of bytes");
         return false;
     }
     request.input = parsed.positionals[1];
@@ -238,5 +267,13 @@ int RunDesFile(const std::vector<std::string>& args, CliStreams& io) {
         io.err << "IV: " << BytesToHex(usedIv) << "\n";
     return kExitOk;
 }
+
+const CliCommand kDesFileCommand{
+    .name = "des-file",
+    .synopsis = "des-file encrypt|decrypt --mode ecb|cbc|cfb [OPTION]... INPUT OUTPUT",
+    .summary = "single DES over a file, for legacy data only",
+    .usage = kDesFileUsage,
+    .run = RunDesFile,
+};
 
 }  // namespace keymint

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
+
+extern const CliCommand kDesFileCommand;
 
 // The line that every des-file run prints on standard error first.
 extern const char kLegacyDesWarning[];

@@ -6,8 +6,11 @@
 #include "cli/CliInput.h"
 #include "cli/KeyInput.h"
 #include "ep2/Diagnosis.h"
+#include "ep2/SECep2Security.h"
 
 namespace keymint {
+
+namespace {
 
 const char kDiagnoseUsage[] =
     "Usage: keymint-cli diagnose [OPTION]... KEY (--message TEXT | --hex-message HEX) --cipher "
@@ -34,20 +37,15 @@ const char kDiagnoseUsage[] =
     "Exit status: 0 when something matched; 1 when nothing did (what was tried\n"
     "is then written on standard error) or on an error; 2 wrong usage.\n";
 
-namespace {
-
 const CommandShape kDiagnoseShape{
-    "diagnose",
-    {{"--message", true}, {"--hex-message", true}, {"--cipher", true}, {"--mac", true}},
-    0,
-    0,
-    KeyPlace::Positional,
-    true,
-    false};
+    .name = "diagnose",
+    .usage = kDiagnoseUsage,
+    .options = {{"--message", true}, {"--hex-message", true}, {"--cipher", true}, {"--mac", true}},
+    .key = KeyPlace::Positional,
+    .readsText = true};
 
 const std::string kName = kDiagnoseShape.name;
 constexpr std::size_t kBlockBytes = 8;
-constexpr std::size_t kLongestMessage = 248;
 
 // The value of an option, or all of standard input for "-".
 bool OptionText(const ParsedArguments& parsed, const std::string& option, CliStreams& io,
@@ -115,7 +113,7 @@ int RunDiagnose(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!PrepareCommand(kDiagnoseShape, args, io, parsed, exitCode)) return exitCode;
     std::string problem;
-    if (!CheckCombination(parsed, problem)) return UsageError(io, kName, problem);
+    if (!CheckCombination(parsed, problem)) return UsageError(io, kDiagnoseShape, problem);
 
     std::string key;
     WipeOnExit wipeKey(key);
@@ -138,10 +136,11 @@ int RunDiagnose(const std::vector<std::string>& args, CliStreams& io) {
         return Failure(
             io, kName,
             "--cipher: " + ByteCount(peer.size()) + ", not a whole number of 8-byte blocks");
-    if (!mac && message.size() > kLongestMessage)
-        return Failure(
-            io, kName,
-            "message: " + ByteCount(message.size()) + ", a Triple-DES message has at most 248");
+    if (!mac && message.size() > kLongestPaddedMessage)
+        return Failure(io, kName,
+                       "message: " + ByteCount(message.size()) +
+                           ", a Triple-DES message has at most " +
+                           std::to_string(kLongestPaddedMessage));
 
     const TDiagnosis diagnosis(0);
     std::int32_t error = 0;
@@ -168,5 +167,13 @@ int RunDiagnose(const std::vector<std::string>& args, CliStreams& io) {
     }
     return Failure(io, kName, diagnosis.ErrorText(error));
 }
+
+const CliCommand kDiagnoseCommand{
+    .name = "diagnose",
+    .synopsis = "diagnose KEY ...",
+    .summary = "which key use and padding made a peer's cipher\ntext or MAC",
+    .usage = kDiagnoseUsage,
+    .run = RunDiagnose,
+};
 
 }  // namespace keymint

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
 
-// The command's --help text.
-extern const char kDiagnoseUsage[];
+extern const CliCommand kDiagnoseCommand;
 
 int RunDiagnose(const std::vector<std::string>& args, CliStreams& io);
 

@@ -7,13 +7,14 @@
 #include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
-#include "cli/CliUsage.h"
 #include "cli/KeyInput.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/KeyBlock.h"
 #include "payment/KeyBlockExplain.h"
 
 namespace keymint {
+
+namespace {
 
 const char kKeyBlockUsage[] =
     "Usage: keymint-cli key-block inspect [OPTION]... [BLOCK|-]\n"
@@ -71,8 +72,6 @@ const char kKeyBlockUsage[] =
     "  4  unwrap: the MAC does not verify: not the block's KBPK, or an altered\n"
     "     block\n";
 
-namespace {
-
 const std::vector<KnownOption> kKbpkOptions = {
     {"--kbpk", true}, {"--kbpk-file", true}, {"--kbpk-env", true}};
 const KeyOptions kKbpkNames{"--kbpk", "--kbpk-file", "--kbpk-env", nullptr, "KBPK"};
@@ -83,32 +82,31 @@ std::vector<KnownOption> Joined(std::vector<KnownOption> a, const std::vector<Kn
     return a;
 }
 
-const CommandShape kInspectShape{
-    "key-block inspect", {{"--json", false}}, 0, 1, KeyPlace::None, false, false};
-const CommandShape kUnwrapShape{"key-block unwrap",
-                                Joined({{"--json", false}, {"--expect-kcv", true}}, kKbpkOptions),
-                                0,
-                                1,
-                                KeyPlace::None,
-                                false,
-                                true};
-const CommandShape kWrapShape{"key-block wrap",
-                              Joined({{"--version", true},
-                                      {"--usage", true},
-                                      {"--algorithm", true},
-                                      {"--mode", true},
-                                      {"--key-version", true},
-                                      {"--exportability", true},
-                                      {"--kc", false},
-                                      {"--kp", false},
-                                      {"--mask-length", true},
-                                      {"--json", false}},
-                                     kKbpkOptions),
-                              0,
-                              0,
-                              KeyPlace::Positional,
-                              false,
-                              false};
+const CommandShape kKeyBlockShape{.name = "key-block", .usage = kKeyBlockUsage};
+const CommandShape kInspectShape{.name = "key-block inspect",
+                                 .usage = kKeyBlockUsage,
+                                 .options = {{"--json", false}},
+                                 .maxPositionals = 1};
+const CommandShape kUnwrapShape{
+    .name = "key-block unwrap",
+    .usage = kKeyBlockUsage,
+    .options = Joined({{"--json", false}, {"--expect-kcv", true}}, kKbpkOptions),
+    .maxPositionals = 1,
+    .printsBytes = true};
+const CommandShape kWrapShape{.name = "key-block wrap",
+                              .usage = kKeyBlockUsage,
+                              .options = Joined({{"--version", true},
+                                                 {"--usage", true},
+                                                 {"--algorithm", true},
+                                                 {"--mode", true},
+                                                 {"--key-version", true},
+                                                 {"--exportability", true},
+                                                 {"--kc", false},
+                                                 {"--kp", false},
+                                                 {"--mask-length", true},
+                                                 {"--json", false}},
+                                                kKbpkOptions),
+                              .key = KeyPlace::Positional};
 
 // A block is one line of at most 9999 characters; room for its line end.
 constexpr std::size_t kMaxBlockText = kKeyBlockMaxLength + 2;
@@ -235,7 +233,7 @@ bool CheckJsonFormat(const CommandShape& shape, const ParsedArguments& parsed, C
                      int& exitCode) {
     if (!parsed.flags.count("--json") || FormatOf(parsed, ByteFormat::Spaced) != ByteFormat::Raw)
         return true;
-    exitCode = UsageError(io, shape.name, "--json needs a text --format: spaced, hex or base64");
+    exitCode = UsageError(io, shape, "--json needs a text --format: spaced, hex or base64");
     return false;
 }
 
@@ -305,7 +303,7 @@ int RunUnwrap(const std::vector<std::string>& args, CliStreams& io) {
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return exitCode;
     if (!CheckJsonFormat(shape, parsed, io, exitCode)) return exitCode;
     if (KbpkReadsStandardInput(shape, parsed) && ReadsStandardInput(parsed.positionals, 0))
-        return UsageError(io, shape.name, "standard input cannot give both the KBPK and the block");
+        return UsageError(io, shape, "standard input cannot give both the KBPK and the block");
     std::string kbpk;
     WipeOnExit wipeKbpk(kbpk);
     if (!ReadKbpk(shape, parsed, io, kbpk, exitCode)) return exitCode;
@@ -325,7 +323,7 @@ int RunUnwrap(const std::vector<std::string>& args, CliStreams& io) {
     const KeyBlockFault fault = UnwrapKeyBlock(text, kbpk, result);
     if (fault == KeyBlockFault::MacMismatch) {
         Failure(io, shape.name, result.problem);
-        return kExitKeyBlockMac;
+        return kExitMacMismatch;
     }
     if (fault != KeyBlockFault::None) return Failure(io, shape.name, result.problem);
 
@@ -408,7 +406,7 @@ bool ReadWrapFields(const ParsedArguments& parsed, const std::vector<std::string
     const std::string& name = kWrapShape.name;
     for (const char* required : {"--version", "--usage", "--algorithm", "--mode"}) {
         if (!parsed.values.count(required)) {
-            exitCode = UsageError(io, name, std::string(required) + " is missing");
+            exitCode = UsageError(io, kWrapShape, std::string(required) + " is missing");
             return false;
         }
     }
@@ -474,7 +472,7 @@ int RunWrap(const std::vector<std::string>& args, CliStreams& io) {
     std::vector<std::string> optionals;
     bool incomplete = false;
     const std::vector<std::string> rest = TakeOptionalBlocks(args, optionals, incomplete);
-    if (incomplete) return UsageError(io, shape.name, "--opt needs a value");
+    if (incomplete) return UsageError(io, shape, "--opt needs a value");
     ParsedArguments parsed;
     int exitCode = kExitOk;
     if (!PrepareCommand(shape, rest, io, parsed, exitCode)) return exitCode;
@@ -482,7 +480,7 @@ int RunWrap(const std::vector<std::string>& args, CliStreams& io) {
     if (!ReadWrapFields(parsed, optionals, io, request, exitCode)) return exitCode;
     if (KbpkReadsStandardInput(shape, parsed) &&
         KeyReadsStandardInput(shape, parsed, kWrappedKeyNames))
-        return UsageError(io, shape.name, "standard input cannot give both the KBPK and the key");
+        return UsageError(io, shape, "standard input cannot give both the KBPK and the key");
     std::string kbpk;
     WipeOnExit wipeKbpk(kbpk);
     if (!ReadKbpk(shape, parsed, io, kbpk, exitCode)) return exitCode;
@@ -520,10 +518,20 @@ int RunKeyBlock(const std::vector<std::string>& args, CliStreams& io) {
     if (!args.empty() && args[0] == "unwrap") return RunUnwrap(rest, io);
     if (!args.empty() && args[0] == "wrap") return RunWrap(rest, io);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        io.out << CommandUsage("key-block");
+        io.out << kKeyBlockUsage;
         return kExitOk;
     }
-    return UsageError(io, "key-block", "the first argument is inspect, unwrap or wrap");
+    return UsageError(io, kKeyBlockShape, "the first argument is inspect, unwrap or wrap");
 }
+
+const CliCommand kKeyBlockCommand{
+    .name = "key-block",
+    .synopsis = "key-block inspect|unwrap|wrap",
+    .summary =
+        "key blocks of ANSI X9.143 (TR-31), versions A to D:\nthe header in words, "
+        "unwrap with the key's KCV, wrap",
+    .usage = kKeyBlockUsage,
+    .run = RunKeyBlock,
+};
 
 }  // namespace keymint

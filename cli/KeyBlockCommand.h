@@ -2,21 +2,18 @@
 #pragma once
 
 // keymint-cli key-block inspect|unwrap|wrap: key blocks of ANSI X9.143
-// (TR-31), versions A, B, C and D.
+// (TR-31), versions A, B, C and D. unwrap exits with kExitMacMismatch when
+// the MAC does not verify, so that a script can tell a wrong KBPK from a
+// typo (kExitFailure).
 
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
 
-// The command's --help text.
-extern const char kKeyBlockUsage[];
-
-// unwrap: the MAC does not verify (a wrong KBPK or an altered block), so
-// that a script can tell a wrong key from a typo (status 1).
-constexpr int kExitKeyBlockMac = 4;
+extern const CliCommand kKeyBlockCommand;
 
 int RunKeyBlock(const std::vector<std::string>& args, CliStreams& io);
 

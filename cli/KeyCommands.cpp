@@ -8,6 +8,7 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/KeyInput.h"
 #include "codecs/UTHHexUtilities.h"
+#include "ep2/KeyUse.h"
 #include "ep2/SECep2Security.h"
 #include "payment/KeyCheckValue.h"
 
@@ -15,27 +16,51 @@ namespace keymint {
 
 namespace {
 
-struct VariantName {
-    const char* label;  // as the window labels the variant's field
-    const char* use;    // as encrypt --use names it
-};
+const char kVariantsUsage[] =
+    "Usage: keymint-cli variants [OPTION]... KEY\n"
+    "Prints the five ep2 session key variants of a 16-byte KEY, one per line:\n"
+    "\"TC: ...\", \"MAC Send: ...\", \"MAC Receive: ...\", \"Encryption: ...\", \"PIN: "
+    "...\".\n"
+    "  --kcv                   add each variant's key check value: \"(KCV XX XX XX)\"\n"
+    "  --json                  print one JSON object: {\"variants\": [{\"name\", \"use\",\n"
+    "                          \"key\" and with --kcv \"kcv\"}, ...]}\n"
+    "  --format FORMAT         spaced (default), hex, base64, or raw (the 80 bytes of\n"
+    "                          the five variants one after another, no labels)\n"
+    "  --key-file FILE, --key-env NAME\n"
+    "                          read the key from a file or an environment variable\n"
+    "  --expect-kcv HEX        run only when KEY's key check value begins with HEX\n"
+    "  --lenient               read hex text as the window does\n"
+    "  -q, --quiet             print no warnings\n"
+    "A key that is not 16 bytes long is an error (exit status 1).\n";
 
-// In the order of the variant indices 0 to 4.
-constexpr std::array<VariantName, 5> kVariantNames = {{{"TC", "tc"},
-                                                       {"MAC Send", "mac-send"},
-                                                       {"MAC Receive", "mac-receive"},
-                                                       {"Encryption", "encryption"},
-                                                       {"PIN", "pin"}}};
+const char kKcvUsage[] =
+    "Usage: keymint-cli kcv [OPTION]... KEY\n"
+    "Prints the key check value: the first bytes of eight zero bytes encrypted\n"
+    "under KEY, with DES for an 8-byte key and two-key Triple-DES for a 16-byte\n"
+    "key. Any other length is an error (exit status 1).\n"
+    "  --length N              the number of bytes, 1 to 8 (default 3)\n"
+    "  --expect HEX            compare with HEX (1 to 8 bytes, its length the\n"
+    "                          default for --length); on a difference print\n"
+    "                          \"KCV mismatch: expected .., computed ..\", exit 1\n"
+    "  --json                  print one JSON object: \"key_bytes\", \"kcv\", \"length\"\n"
+    "  --format FORMAT         spaced (default), hex, base64 or raw\n"
+    "  --key-file FILE, --key-env NAME\n"
+    "                          read the key from a file or an environment variable\n"
+    "  --expect-kcv HEX        run only when KEY's key check value begins with HEX\n"
+    "  --lenient               read hex text as the window does\n";
 
-const CommandShape kVariantsShape{
-    "variants", {{"--kcv", false}, {"--json", false}}, 0, 0, KeyPlace::Positional, true, true};
-const CommandShape kKcvShape{"kcv",
-                             {{"--length", true}, {"--expect", true}, {"--json", false}},
-                             0,
-                             0,
-                             KeyPlace::Positional,
-                             true,
-                             true};
+const CommandShape kVariantsShape{.name = "variants",
+                                  .usage = kVariantsUsage,
+                                  .options = {{"--kcv", false}, {"--json", false}},
+                                  .key = KeyPlace::Positional,
+                                  .readsText = true,
+                                  .printsBytes = true};
+const CommandShape kKcvShape{.name = "kcv",
+                             .usage = kKcvUsage,
+                             .options = {{"--length", true}, {"--expect", true}, {"--json", false}},
+                             .key = KeyPlace::Positional,
+                             .readsText = true,
+                             .printsBytes = true};
 
 constexpr std::size_t kDefaultKcvLength = 3;
 
@@ -44,7 +69,7 @@ bool CheckJsonFormat(const CommandShape& shape, const ParsedArguments& parsed, C
                      int& exitCode) {
     if (!parsed.flags.count("--json") || FormatOf(parsed, ByteFormat::Spaced) != ByteFormat::Raw)
         return true;
-    exitCode = UsageError(io, shape.name, "--json needs a text --format: spaced, hex or base64");
+    exitCode = UsageError(io, shape, "--json needs a text --format: spaced, hex or base64");
     return false;
 }
 
@@ -56,7 +81,7 @@ void WriteFormatted(std::ostream& out, const std::string& bytes, ByteFormat form
 
 // The five variants of a 16-byte key, wiped when the object dies.
 struct Variants {
-    std::array<std::string, kVariantNames.size()> keys;
+    std::array<std::string, kVariantCount> keys;
     explicit Variants(const std::string& key) {
         TSECep2Security security(0);
         for (std::size_t i = 0; i < keys.size(); ++i)
@@ -86,7 +111,7 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
     const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
     const bool withKcv = parsed.flags.count("--kcv") != 0;
     if (withKcv && format == ByteFormat::Raw)
-        return UsageError(io, "variants", "--kcv needs a text --format: spaced, hex or base64");
+        return UsageError(io, kVariantsShape, "--kcv needs a text --format: spaced, hex or base64");
 
     std::string key;
     WipeOnExit wipeKey(key);
@@ -96,8 +121,8 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
     if (parsed.flags.count("--json")) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < variants.keys.size(); ++i) {
-            nlohmann::ordered_json entry = {{"name", kVariantNames[i].label},
-                                            {"use", kVariantNames[i].use},
+            nlohmann::ordered_json entry = {{"name", VariantRow(i).name},
+                                            {"use", VariantRow(i).option},
                                             {"key", FormatBytes(variants.keys[i], format)}};
             if (withKcv) {
                 std::string kcv;
@@ -114,7 +139,7 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
         return kExitOk;
     }
     for (std::size_t i = 0; i < variants.keys.size(); ++i) {
-        io.out << kVariantNames[i].label << ": " << FormatBytes(variants.keys[i], format);
+        io.out << VariantRow(i).name << ": " << FormatBytes(variants.keys[i], format);
         if (withKcv) {
             std::string kcv;
             KeyCheckValue(variants.keys[i], kcv);
@@ -134,7 +159,7 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
     const bool lengthGiven = parsed.values.count("--length") != 0;
     std::size_t length = kDefaultKcvLength;
     if (lengthGiven && !ParseKcvLength(parsed.values.at("--length"), length))
-        return UsageError(io, "kcv", "--length takes a number from 1 to 8");
+        return UsageError(io, kKcvShape, "--length takes a number from 1 to 8");
 
     std::string key;
     WipeOnExit wipeKey(key);
@@ -151,7 +176,7 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
                 io, "kcv",
                 "--expect: " + ByteCount(expected.size()) + ", a key check value has 1 to 8");
         if (lengthGiven && expected.size() != length)
-            return UsageError(io, "kcv",
+            return UsageError(io, kKcvShape,
                               "--expect gives " + ByteCount(expected.size()) +
                                   " but --length asks for " + std::to_string(length));
         length = expected.size();
@@ -173,5 +198,21 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
     WriteFormatted(io.out, checkValue, format);
     return kExitOk;
 }
+
+const CliCommand kVariantsCommand{
+    .name = "variants",
+    .synopsis = "variants KEY",
+    .summary = "the five ep2 session key variants of a 16-byte key",
+    .usage = kVariantsUsage,
+    .run = RunVariants,
+};
+
+const CliCommand kKcvCommand{
+    .name = "kcv",
+    .synopsis = "kcv KEY",
+    .summary = "the key check value of an 8- or 16-byte key",
+    .usage = kKcvUsage,
+    .run = RunKcv,
+};
 
 }  // namespace keymint

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
+
+extern const CliCommand kVariantsCommand;
+extern const CliCommand kKcvCommand;
 
 int RunVariants(const std::vector<std::string>& args, CliStreams& io);
 int RunKcv(const std::vector<std::string>& args, CliStreams& io);

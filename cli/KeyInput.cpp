@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "cipher/PosixIo.h"
 #include "cipher/SecureWipe.h"
 #include "cli/CliInput.h"
 #include "codecs/UTHHexUtilities.h"
@@ -34,25 +35,19 @@ struct KeySource {
 // Reads a key file into text with read(2), so that no stream buffer keeps a
 // copy of the key; at most kMaxKeyText + 1 bytes.
 bool ReadKeyFile(const std::string& path, std::string& text, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenFile(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         problem = std::generic_category().message(errno);
         return false;
     }
     text.assign(kMaxKeyText + 1, '\0');
     std::size_t filled = 0;
-    while (filled < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = std::generic_category().message(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
+    if (!ReadFull(fd, text.data(), text.size(), filled)) {
+        problem = std::generic_category().message(errno);
+        CloseFile(fd);
+        return false;
     }
-    ::close(fd);
+    CloseFile(fd);
     text.resize(filled);
     if (filled > kMaxKeyText) {
         problem = "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a key";
@@ -75,7 +70,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
     const std::string label = options.label;
     if (given != 1) {
         exitCode = UsageError(
-            io, shape.name,
+            io, shape,
             (given == 0 ? "the " + label + " is missing: give " : "give the " + label + " once: ") +
                 places);
         return false;

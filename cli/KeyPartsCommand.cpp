@@ -4,13 +4,14 @@
 #include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
-#include "cli/CliUsage.h"
 #include "cli/KeyInput.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/KeyCheckValue.h"
 #include "payment/KeyParts.h"
 
 namespace keymint {
+
+namespace {
 
 const char kKeyPartsUsage[] =
     "Usage: keymint-cli key-parts combine [OPTION]... PART PART [PART]\n"
@@ -34,28 +35,25 @@ const char kKeyPartsUsage[] =
     "  --lenient               read hex text as the window does\n"
     "  -q, --quiet             print no warnings\n";
 
-namespace {
-
-const CommandShape kCombineShape{
-    "key-parts combine", {{"--expect-kcv", true}}, 1, 3, KeyPlace::None, true, true};
-const CommandShape kParityShape{"key-parts parity", {}, 0, 0, KeyPlace::Positional, true, false};
-const CommandShape kAdjustShape{"key-parts adjust", {}, 0, 0, KeyPlace::Positional, true, true};
+const CommandShape kKeyPartsShape{.name = "key-parts", .usage = kKeyPartsUsage};
+const CommandShape kCombineShape{.name = "key-parts combine",
+                                 .usage = kKeyPartsUsage,
+                                 .options = {{"--expect-kcv", true}},
+                                 .minPositionals = 1,
+                                 .maxPositionals = 3,
+                                 .readsText = true,
+                                 .printsBytes = true};
+const CommandShape kParityShape{.name = "key-parts parity",
+                                .usage = kKeyPartsUsage,
+                                .key = KeyPlace::Positional,
+                                .readsText = true};
+const CommandShape kAdjustShape{.name = "key-parts adjust",
+                                .usage = kKeyPartsUsage,
+                                .key = KeyPlace::Positional,
+                                .readsText = true,
+                                .printsBytes = true};
 
 constexpr std::size_t kMaxCheckValue = 8;
-
-// Wipes every string of a vector on every way out: components are keys.
-class WipeAll {
-public:
-    explicit WipeAll(std::vector<std::string>& strings) : FStrings(strings) {}
-    ~WipeAll() {
-        for (auto& s : FStrings) SecureWipe(s);
-    }
-    WipeAll(const WipeAll&) = delete;
-    WipeAll& operator=(const WipeAll&) = delete;
-
-private:
-    std::vector<std::string>& FStrings;
-};
 
 // The texts of the components: the arguments, or with "-" alone the
 // non-empty lines of standard input.
@@ -128,9 +126,9 @@ int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
     if (!ReadExpectedKcv(parsed, expected, problem)) return Failure(io, name, problem);
 
     std::vector<std::string> texts, parts;
-    WipeAll wipeTexts(texts);
-    WipeAll wipeParts(parts);
-    if (!ComponentTexts(parsed, io, texts, problem)) return UsageError(io, name, problem);
+    WipeOnExit wipeTexts(texts);  // components are keys
+    WipeOnExit wipeParts(parts);
+    if (!ComponentTexts(parsed, io, texts, problem)) return UsageError(io, kCombineShape, problem);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string place = "component " + std::to_string(i + 1) + ": ";
         parts.emplace_back();
@@ -214,10 +212,18 @@ int RunKeyParts(const std::vector<std::string>& args, CliStreams& io) {
     if (first == "parity") return RunParity(rest, io);
     if (first == "adjust") return RunAdjust(rest, io);
     if (first == "--help" || first == "-h") {
-        io.out << CommandUsage("key-parts");
+        io.out << kKeyPartsUsage;
         return kExitOk;
     }
-    return UsageError(io, "key-parts", "the first argument is combine, parity or adjust");
+    return UsageError(io, kKeyPartsShape, "the first argument is combine, parity or adjust");
 }
+
+const CliCommand kKeyPartsCommand{
+    .name = "key-parts",
+    .synopsis = "key-parts combine|parity|adjust",
+    .summary = "XOR of key components; odd parity checked or set",
+    .usage = kKeyPartsUsage,
+    .run = RunKeyParts,
+};
 
 }  // namespace keymint

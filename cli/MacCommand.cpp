@@ -9,6 +9,8 @@
 
 namespace keymint {
 
+namespace {
+
 const char kMacUsage[] =
     "Usage: keymint-cli mac [OPTION]... KEY [MESSAGE]\n"
     "Prints the MAC of MESSAGE by ISO/IEC 9797-1 with DES: algorithm 1 (CBC-MAC,\n"
@@ -31,16 +33,14 @@ const char kMacUsage[] =
     "Without MESSAGE, or with \"-\", the message is all of standard input (a final\n"
     "line end included), at most 4 MiB.\n";
 
-namespace {
-
 const CommandShape kMacShape{
-    "mac",
-    {{"--algorithm", true}, {"--padding", true}, {"--length", true}, {"--hex", false}},
-    0,
-    1,
-    KeyPlace::Positional,
-    true,
-    true};
+    .name = "mac",
+    .usage = kMacUsage,
+    .options = {{"--algorithm", true}, {"--padding", true}, {"--length", true}, {"--hex", false}},
+    .maxPositionals = 1,
+    .key = KeyPlace::Positional,
+    .readsText = true,
+    .printsBytes = true};
 
 // The retail MAC of ANSI X9.19 unless the options say otherwise.
 constexpr int kDefaultAlgorithm = 3;
@@ -72,16 +72,16 @@ int RunMac(const std::vector<std::string>& args, CliStreams& io) {
     if (!PrepareCommand(kMacShape, args, io, parsed, exitCode)) return exitCode;
     int algorithm = 0, padding = 0, length = 0;
     if (!DigitOption(parsed, "--algorithm", "13", kDefaultAlgorithm, algorithm))
-        return UsageError(io, "mac", "--algorithm takes 1 or 3");
+        return UsageError(io, kMacShape, "--algorithm takes 1 or 3");
     if (!DigitOption(parsed, "--padding", "123", kDefaultPadding, padding))
-        return UsageError(io, "mac", "--padding takes 1, 2 or 3");
+        return UsageError(io, kMacShape, "--padding takes 1, 2 or 3");
     if (!DigitOption(parsed, "--length", "45678", kDefaultLength, length))
-        return UsageError(io, "mac", "--length takes a number from 4 to 8");
+        return UsageError(io, kMacShape, "--length takes a number from 4 to 8");
     // KEY is still the first positional until ReadKey takes it.
     const std::size_t textIndex = parsed.Has("--key-file") || parsed.Has("--key-env") ? 0 : 1;
     if (KeyReadsStandardInput(kMacShape, parsed) &&
         ReadsStandardInput(parsed.positionals, textIndex))
-        return UsageError(io, "mac", "standard input cannot give both the key and the message");
+        return UsageError(io, kMacShape, "standard input cannot give both the key and the message");
 
     std::string key;
     WipeOnExit wipeKey(key);
@@ -111,5 +111,13 @@ int RunMac(const std::vector<std::string>& args, CliStreams& io) {
     writer.Finish();
     return kExitOk;
 }
+
+const CliCommand kMacCommand{
+    .name = "mac",
+    .synopsis = "mac KEY [MESSAGE]",
+    .summary = "ISO/IEC 9797-1 MAC: algorithm 1, or 3 (retail MAC)",
+    .usage = kMacUsage,
+    .run = RunMac,
+};
 
 }  // namespace keymint

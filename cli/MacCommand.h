@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
 
-// The command's --help text.
-extern const char kMacUsage[];
+extern const CliCommand kMacCommand;
 
 int RunMac(const std::vector<std::string>& args, CliStreams& io);
 

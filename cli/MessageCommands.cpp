@@ -8,62 +8,101 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
 #include "cli/KeyInput.h"
+#include "ep2/KeyUse.h"
 #include "ep2/SECep2Security.h"
 
 namespace keymint {
 
 namespace {
 
-constexpr int kPlainKey = -1;
 constexpr std::size_t kBlockBytes = 8;
-constexpr std::size_t kLongestPaddedMessage = 248;
 
-// The "Use key" choice of the window: the plain key or one variant index.
-constexpr std::array<std::pair<const char*, int>, 6> kKeyChoices = {{
-    {"plain", kPlainKey},
-    {"tc", 0},
-    {"mac-send", 1},
-    {"mac-receive", 2},
-    {"encryption", 3},
-    {"pin", 4},
-}};
+const char kEncryptUsage[] =
+    "Usage: keymint-cli encrypt [OPTION]... KEY [MESSAGE]\n"
+    "Encrypts MESSAGE with two-key Triple-DES in CBC mode from a zero IV and\n"
+    "prints the cipher text.\n"
+    "  --hex                   MESSAGE is hex text; without it, its bytes are\n"
+    "                          encrypted as given\n"
+    "  --use NAME              the key to use: plain (default), tc, mac-send,\n"
+    "                          mac-receive, encryption or pin (a session key\n"
+    "                          variant of KEY)\n"
+    "  --no-padding            pad only to fill a partial block; by default 80 00 ..\n"
+    "                          is always appended\n"
+    "  --format FORMAT         spaced (default), hex, base64 or raw\n"
+    "  --key-file FILE, --key-env NAME\n"
+    "                          read the key from a file or an environment variable\n"
+    "  --expect-kcv HEX        run only when the key check value of KEY (before\n"
+    "                          any --use) begins with HEX\n"
+    "  --lenient               read hex text as the window does\n"
+    "Without MESSAGE, or with \"-\", the message is all of standard input (a final\n"
+    "line end included), at most 16 KiB. KEY must be 16 bytes. A padded message\n"
+    "longer than 248 bytes is \"Error 7\" (exit status 1).\n";
 
-const CommandShape kEncryptShape{"encrypt",
-                                 {{"--hex", false}, {"--use", true}, {"--no-padding", false}},
-                                 0,
-                                 1,
-                                 KeyPlace::Positional,
-                                 true,
-                                 true};
-const CommandShape kDecryptShape{
-    "decrypt",
-    {{"--text", false}, {"--use", true}, {"--no-padding", false}, {"--strict-padding", false}},
-    0,
-    1,
-    KeyPlace::Positional,
-    true,
-    true};
+const char kDecryptUsage[] =
+    "Usage: keymint-cli decrypt [OPTION]... KEY [CIPHERHEX]\n"
+    "Decrypts hex cipher text made by \"encrypt\" and prints the message.\n"
+    "  --text                  write the message bytes raw (as --format raw)\n"
+    "  --use NAME              plain (default), tc, mac-send, mac-receive,\n"
+    "                          encryption or pin\n"
+    "  --no-padding            keep the padding; by default the last 80 and all\n"
+    "                          after it go\n"
+    "  --strict-padding        when the padding is not sound, print the reason\n"
+    "                          and exit with status 3 instead of the message\n"
+    "  --format FORMAT         spaced (default), hex, base64 or raw\n"
+    "  --key-file FILE, --key-env NAME\n"
+    "                          read the key from a file or an environment variable\n"
+    "  --expect-kcv HEX        run only when the key check value of KEY (before\n"
+    "                          any --use) begins with HEX\n"
+    "  --lenient               read hex text as the window does\n"
+    "  -q, --quiet             print no padding warnings\n"
+    "Without CIPHERHEX, or with \"-\", it is read from standard input (at most\n"
+    "16 KiB). When the decrypted bytes hold no 80 (the message is then empty) or\n"
+    "bytes other than 00 follow the last 80, a warning says so and what it\n"
+    "usually means; the message is printed as the window shows it. KEY must be\n"
+    "16 bytes; cipher text that is not whole 8-byte blocks is \"Error 10\"; both\n"
+    "exit with status 1.\n";
 
-bool FindKeyChoice(const std::string& name, int& index) {
-    for (const auto& [choiceName, choiceIndex] : kKeyChoices) {
-        if (name == choiceName) {
-            index = choiceIndex;
-            return true;
-        }
-    }
-    return false;
-}
+const CommandShape kEncryptShape{
+    .name = "encrypt",
+    .usage = kEncryptUsage,
+    .options = {{"--hex", false}, {"--use", true}, {"--no-padding", false}},
+    .maxPositionals = 1,
+    .key = KeyPlace::Positional,
+    .readsText = true,
+    .printsBytes = true};
+const CommandShape kDecryptShape{.name = "decrypt",
+                                 .usage = kDecryptUsage,
+                                 .options = {{"--text", false},
+                                             {"--use", true},
+                                             {"--no-padding", false},
+                                             {"--strict-padding", false}},
+                                 .maxPositionals = 1,
+                                 .key = KeyPlace::Positional,
+                                 .readsText = true,
+                                 .printsBytes = true};
 
-bool ReadKeyChoice(const ParsedArguments& parsed, int& index) {
+// The "Use key" choice of the window by its --use name; the plain key when
+// the option is not given.
+bool ReadKeyChoice(const ParsedArguments& parsed, TKeyUse& use) {
     auto it = parsed.values.find("--use");
     if (it == parsed.values.end()) {
-        index = kPlainKey;
+        use = PlainKeyUse;
         return true;
     }
-    return FindKeyChoice(it->second, index);
+    const TKeyUseRow* row = FindKeyUse(it->second);
+    if (row != nullptr) use = row->use;
+    return row != nullptr;
 }
 
-const char kBadKeyChoice[] = "--use takes plain, tc, mac-send, mac-receive, encryption or pin";
+// "--use takes plain, tc, mac-send, mac-receive, encryption or pin"
+std::string BadKeyChoice() {
+    std::string text = "--use takes";
+    for (std::size_t i = 0; i < kKeyUses.size(); ++i) {
+        text += i == 0 ? " " : i + 1 == kKeyUses.size() ? " or " : ", ";
+        text += kKeyUses[i].option;
+    }
+    return text;
+}
 
 // Everything a message command needs before it runs: the key to use (the
 // plain key or one of its variants) and the text of its second argument.
@@ -81,9 +120,9 @@ bool ReadMessageRequest(const CommandShape& shape, const std::vector<std::string
                         CliStreams& io, ParsedArguments& parsed, MessageRequest& request,
                         int& exitCode) {
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
-    int keyIndex = kPlainKey;
-    if (!ReadKeyChoice(parsed, keyIndex)) {
-        exitCode = UsageError(io, shape.name, kBadKeyChoice);
+    TKeyUse use = PlainKeyUse;
+    if (!ReadKeyChoice(parsed, use)) {
+        exitCode = UsageError(io, shape, BadKeyChoice());
         return false;
     }
     const std::string argument = shape.name == "encrypt" ? "message" : "cipher text";
@@ -91,8 +130,8 @@ bool ReadMessageRequest(const CommandShape& shape, const std::vector<std::string
     const std::size_t textIndex =
         parsed.values.count("--key-file") || parsed.values.count("--key-env") ? 0 : 1;
     if (KeyReadsStandardInput(shape, parsed) && ReadsStandardInput(parsed.positionals, textIndex)) {
-        exitCode = UsageError(io, shape.name,
-                              "standard input cannot give both the key and the " + argument);
+        exitCode =
+            UsageError(io, shape, "standard input cannot give both the key and the " + argument);
         return false;
     }
     std::string key;
@@ -104,11 +143,11 @@ bool ReadMessageRequest(const CommandShape& shape, const std::vector<std::string
                                " bytes on standard input, far more than a message can take");
         return false;
     }
-    if (keyIndex == kPlainKey) {
+    if (use == PlainKeyUse) {
         request.key = key;
     } else {
         TSECep2Security security(0);
-        security.KeyVariant(keyIndex, key, request.key);  // 0: the key has 16 bytes
+        security.KeyVariant(VariantIndexOf(use), key, request.key);  // 0: the key has 16 bytes
     }
     return true;
 }
@@ -158,7 +197,7 @@ int RunEncrypt(const std::vector<std::string>& args, CliStreams& io) {
     std::string cipherText;
     const bool padding = !parsed.flags.count("--no-padding");
     const std::int32_t error = security.Encrypt3DES(message, request.key, padding, cipherText);
-    if (error == 7)
+    if (error == MessageTooLongError)
         return Failure(io, "encrypt",
                        "message: " + ByteCount(message.size()) + ", longer than the " +
                            std::to_string(kLongestPaddedMessage) +
@@ -174,10 +213,10 @@ int RunDecrypt(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!ReadMessageRequest(kDecryptShape, args, io, parsed, request, exitCode)) return exitCode;
     if (parsed.flags.count("--text") && parsed.values.count("--format"))
-        return UsageError(io, "decrypt", "--text is --format raw; give one of them");
+        return UsageError(io, kDecryptShape, "--text is --format raw; give one of them");
     const bool padding = !parsed.flags.count("--no-padding");
     if (!padding && parsed.flags.count("--strict-padding"))
-        return UsageError(io, "decrypt",
+        return UsageError(io, kDecryptShape,
                           "--strict-padding checks the padding that --no-padding keeps");
 
     std::string cipherText;
@@ -214,5 +253,21 @@ int RunDecrypt(const std::vector<std::string>& args, CliStreams& io) {
                 WantsRaw(parsed) ? ByteFormat::Raw : FormatOf(parsed, ByteFormat::Spaced));
     return kExitOk;
 }
+
+const CliCommand kEncryptCommand{
+    .name = "encrypt",
+    .synopsis = "encrypt KEY [MESSAGE]",
+    .summary = "two-key Triple-DES, CBC, zero IV, \"$80\" padding",
+    .usage = kEncryptUsage,
+    .run = RunEncrypt,
+};
+
+const CliCommand kDecryptCommand{
+    .name = "decrypt",
+    .synopsis = "decrypt KEY [CIPHERHEX]",
+    .summary = "the message of a cipher text made by encrypt",
+    .usage = kDecryptUsage,
+    .run = RunDecrypt,
+};
 
 }  // namespace keymint

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
+
+extern const CliCommand kEncryptCommand;
+extern const CliCommand kDecryptCommand;
 
 int RunEncrypt(const std::vector<std::string>& args, CliStreams& io);
 int RunDecrypt(const std::vector<std::string>& args, CliStreams& io);

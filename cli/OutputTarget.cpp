@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cipher/PosixIo.h"
 #include "cli/SignalCleanup.h"
 
 namespace keymint {
@@ -104,9 +105,7 @@ void OutputTarget::Release() {
 }
 
 void OutputTarget::OpenDirectly() {
-    do {
-        FFd = ::open(FPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    } while (FFd < 0 && errno == EINTR);
+    FFd = OpenFile(FPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (FFd < 0) Fail("cannot open");
     FOwned = true;
 }

@@ -4,11 +4,12 @@
 #include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
-#include "cli/CliUsage.h"
 #include "cli/KeyInput.h"
 #include "payment/PinBlock.h"
 
 namespace keymint {
+
+namespace {
 
 const char kPinBlockUsage[] =
     "Usage: keymint-cli pin-block build --pin-format N [--pan PAN] [OPTION]... KEY [PIN]\n"
@@ -31,13 +32,21 @@ const char kPinBlockUsage[] =
     "keeps a PIN out of the process list. The random fill of formats 1 and 3\n"
     "comes from the system's random generator.\n";
 
-namespace {
-
 const std::vector<KnownOption> kPinBlockOptions = {{"--pin-format", true}, {"--pan", true}};
-const CommandShape kBuildShape{
-    "pin-block build", kPinBlockOptions, 0, 1, KeyPlace::Positional, true, true};
-const CommandShape kOpenShape{
-    "pin-block open", kPinBlockOptions, 0, 1, KeyPlace::Positional, true, false};
+const CommandShape kPinBlockShape{.name = "pin-block", .usage = kPinBlockUsage};
+const CommandShape kBuildShape{.name = "pin-block build",
+                               .usage = kPinBlockUsage,
+                               .options = kPinBlockOptions,
+                               .maxPositionals = 1,
+                               .key = KeyPlace::Positional,
+                               .readsText = true,
+                               .printsBytes = true};
+const CommandShape kOpenShape{.name = "pin-block open",
+                              .usage = kPinBlockUsage,
+                              .options = kPinBlockOptions,
+                              .maxPositionals = 1,
+                              .key = KeyPlace::Positional,
+                              .readsText = true};
 
 // A PIN or a PIN block on standard input is one short line.
 constexpr std::size_t kMaxPinText = 256;
@@ -84,23 +93,22 @@ bool ReadRequest(const CommandShape& shape, const std::string& what,
                  ParsedArguments& parsed, int& exitCode) {
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
     if (!ReadFormat(parsed, request.format)) {
-        exitCode = UsageError(io, shape.name, "--pin-format takes 0, 1 or 3");
+        exitCode = UsageError(io, shape, "--pin-format takes 0, 1 or 3");
         return false;
     }
     const bool panGiven = parsed.values.count("--pan") != 0;
     if (request.format == Iso1Format && panGiven) {
-        exitCode = UsageError(io, shape.name, "--pan: format 1 takes no PAN");
+        exitCode = UsageError(io, shape, "--pan: format 1 takes no PAN");
         return false;
     }
     if (request.format != Iso1Format && !panGiven) {
-        exitCode = UsageError(io, shape.name, "--pan: formats 0 and 3 need the PAN");
+        exitCode = UsageError(io, shape, "--pan: formats 0 and 3 need the PAN");
         return false;
     }
     if (panGiven) request.pan = parsed.values.at("--pan");
     const std::size_t textIndex = parsed.Has("--key-file") || parsed.Has("--key-env") ? 0 : 1;
     if (KeyReadsStandardInput(shape, parsed) && ReadsStandardInput(parsed.positionals, textIndex)) {
-        exitCode =
-            UsageError(io, shape.name, "standard input cannot give both the key and the " + what);
+        exitCode = UsageError(io, shape, "standard input cannot give both the key and the " + what);
         return false;
     }
     if (!ReadKey(shape, parsed, kDoubleLengthKey, io, request.key, exitCode)) return false;
@@ -152,10 +160,18 @@ int RunPinBlock(const std::vector<std::string>& args, CliStreams& io) {
     if (!args.empty() && args[0] == "build") return RunBuild(rest, io);
     if (!args.empty() && args[0] == "open") return RunOpen(rest, io);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        io.out << CommandUsage("pin-block");
+        io.out << kPinBlockUsage;
         return kExitOk;
     }
-    return UsageError(io, "pin-block", "the first argument is build or open");
+    return UsageError(io, kPinBlockShape, "the first argument is build or open");
 }
+
+const CliCommand kPinBlockCommand{
+    .name = "pin-block",
+    .synopsis = "pin-block build|open",
+    .summary = "ISO 9564-1 PIN blocks, formats 0, 1 and 3",
+    .usage = kPinBlockUsage,
+    .run = RunPinBlock,
+};
 
 }  // namespace keymint

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 
 namespace keymint {
 
-// The command's --help text.
-extern const char kPinBlockUsage[];
+extern const CliCommand kPinBlockCommand;
 
 int RunPinBlock(const std::vector<std::string>& args, CliStreams& io);
 

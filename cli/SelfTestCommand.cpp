@@ -35,4 +35,12 @@ int RunSelfTestCommand(const std::vector<std::string>& args, CliStreams& io) {
     return ReportSelfTest(RunSelfTest(), io);
 }
 
+const CliCommand kSelfTestCommand{
+    .name = "self-test",
+    .synopsis = "self-test",
+    .summary = "DES, Triple-DES, a variant, a KCV and Base64 known answers",
+    .usage = kUsage,
+    .run = RunSelfTestCommand,
+};
+
 }  // namespace keymint

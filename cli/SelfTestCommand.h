@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliStreams.h"
+#include "cli/CliCommand.h"
 #include "ep2/SelfTest.h"
 
 namespace keymint {
+
+extern const CliCommand kSelfTestCommand;
 
 int RunSelfTestCommand(const std::vector<std::string>& args, CliStreams& io);
 

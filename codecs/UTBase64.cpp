@@ -65,7 +65,7 @@ std::uint8_t TUTBase64::Encode(std::string bytes, std::string& text) {
         out[1] = kAlphabet[(group >> 12) & 63];
         if (left == 2) out[2] = kAlphabet[(group >> 6) & 63];
     }
-    return 0;
+    return Base64Done;
 }
 
 std::string TUTBase64::FilterInput(std::string text) {
@@ -83,7 +83,7 @@ std::string TUTBase64::FilterInput(std::string text) {
 // is only counted, and the outcome is settled at its end.
 std::uint8_t TUTBase64::Decode(std::string text, std::string& bytes) {
     bytes.clear();
-    if (text.empty()) return 0;
+    if (text.empty()) return Base64Done;
     bytes.resize(text.size() / 4 * 3);
     auto* out = reinterpret_cast<unsigned char*>(bytes.data());
     std::size_t written = 0;
@@ -153,21 +153,40 @@ std::uint8_t TUTBase64::Decode(std::string text, std::string& bytes) {
 
     if (counted % 4 != 0) {
         bytes.clear();
-        return 3;
+        return Base64LengthNotFour;
     }
     bytes.resize(written);
     const bool lastGroup = counted == countedAtStop;
     switch (stop) {
         case Stop::None:
-            return 0;
+            return Base64Done;
         case Stop::Refused:
-            return 2;
+            return Base64DataExpected;
         case Stop::PadThird:
-            return !lastGroup ? 4 : fourthIsPad ? 0 : 5;
+            return !lastGroup    ? Base64PadBeforeLastGroup
+                   : fourthIsPad ? Base64Done
+                                 : Base64DataAfterPad;
         case Stop::PadFourth:
-            return lastGroup ? 0 : 4;
+            return lastGroup ? Base64Done : Base64PadBeforeLastGroup;
     }
-    return 0;
+    return Base64Done;
+}
+
+std::string TUTBase64::ErrorText(std::uint8_t code) {
+    switch (code) {
+        case Base64ValueRefused:
+            return "a value outside 0..63 has no Base64 character";
+        case Base64DataExpected:
+            return "\"=\" where a data character is required";
+        case Base64LengthNotFour:
+            return "the length of the Base64 text is not a multiple of four";
+        case Base64PadBeforeLastGroup:
+            return "\"=\" before the last group of four";
+        case Base64DataAfterPad:
+            return "the third character of the last group is \"=\" but the fourth is not";
+        default:
+            return "";
+    }
 }
 
 }  // namespace keymint

@@ -8,6 +8,16 @@
 
 namespace keymint {
 
+// The result codes of Encode and Decode; Decode reports the first fault met.
+enum TBase64Result : std::uint8_t {
+    Base64Done = 0,                // success (also a text with nothing left after filtering)
+    Base64ValueRefused = 1,        // ValueToChar refused a value; Encode never returns it
+    Base64DataExpected = 2,        // a non-alphabet character where data is required
+    Base64LengthNotFour = 3,       // length after filtering not a multiple of four
+    Base64PadBeforeLastGroup = 4,  // "=" in the third or fourth place of a group not the last
+    Base64DataAfterPad = 5,        // third character "=" but the fourth not
+};
+
 class TUTBase64 {
 public:
     TUTBase64();
@@ -26,14 +36,15 @@ public:
     // The characters of the text that are alphabet characters or "=".
     std::string FilterInput(std::string text);
 
-    // Result codes, the first fault met ending the decoding:
-    //   0  success (also for a text with nothing left after filtering)
-    //   2  a non-alphabet character where data is required
-    //   3  length after filtering not a multiple of four; bytes stays empty
-    //   4  "=" in the third or fourth place of a group that is not the last
-    //   5  third character "=" but the fourth not
-    // On 2, 4 and 5 bytes keeps what was decoded before the fault.
+    // A TBase64Result, the first fault met ending the decoding. On
+    // Base64LengthNotFour bytes stays empty; on the other faults it keeps
+    // what was decoded before the fault.
     std::uint8_t Decode(std::string text, std::string& bytes);
+
+    // What a result code means, in a few words without the code ("the
+    // length of the Base64 text is not a multiple of four"); empty for
+    // Base64Done and for numbers that are no result code.
+    static std::string ErrorText(std::uint8_t code);
 
 protected:
     // Decode filters its text first when true. Set by the constructor only;

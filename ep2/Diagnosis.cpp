@@ -14,18 +14,12 @@ namespace {
 
 constexpr std::size_t kKeyLength = 16;
 constexpr std::size_t kBlock = 8;
-constexpr std::size_t kLongestMessage = 248;
 
 enum ErrorCode : std::int32_t {
     kKeyLengthError = 1,
     kCipherTextLength = 2,
     kMacLength = 3,
     kMessageTooLong = 4,
-};
-
-constexpr std::array<const char*, kKeyUseCount> kKeyUseNames = {
-    "Plain key",           "Variant TC",         "Variant MAC Send",
-    "Variant MAC Receive", "Variant Encryption", "Variant PIN",
 };
 
 constexpr std::array<TMacAlgorithm, 2> kMacAlgorithms = {CbcMacAlgorithm, RetailMacAlgorithm};
@@ -37,7 +31,7 @@ const char kTriedKeyUses[] = "the plain key and the five variants";
 std::string KeyFor(TKeyUse use, const std::string& key) {
     if (use == PlainKeyUse) return key;
     std::string variant;
-    TSECep2Security(0).KeyVariant(static_cast<std::int32_t>(use) - 1, key, variant);
+    TSECep2Security(0).KeyVariant(VariantIndexOf(use), key, variant);
     return variant;
 }
 
@@ -66,10 +60,6 @@ std::string MacWords(const TMacTrial& t) {
 
 }  // namespace
 
-std::string KeyUseName(TKeyUse use) {
-    return use < kKeyUseCount ? kKeyUseNames[use] : "unknown key use";
-}
-
 TDiagnosis::TDiagnosis(std::int32_t errorBase) : FErrorBase(errorBase) {}
 
 std::int32_t TDiagnosis::Cipher(std::string key, std::string message, std::string cipherText,
@@ -78,12 +68,12 @@ std::int32_t TDiagnosis::Cipher(std::string key, std::string message, std::strin
     if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
     if (cipherText.empty() || cipherText.size() % kBlock != 0)
         return ErrorNumber(FErrorBase, kCipherTextLength);
-    if (message.size() > kLongestMessage) return ErrorNumber(FErrorBase, kMessageTooLong);
+    if (message.size() > kLongestPaddedMessage) return ErrorNumber(FErrorBase, kMessageTooLong);
 
     std::vector<TCipherTrial> found;
     TSECep2Security security(0);
-    for (std::size_t u = 0; u < kKeyUseCount; ++u) {
-        const auto use = static_cast<TKeyUse>(u);
+    for (const TKeyUseRow& row : kKeyUses) {
+        const TKeyUse use = row.use;
         std::string useKey = KeyFor(use, key);
         WipeOnExit wipeUseKey(useKey);
         for (const bool padding : {true, false}) {
@@ -106,8 +96,8 @@ std::int32_t TDiagnosis::Decryption(std::string key, std::string cipherText,
 
     std::vector<TDecryptTrial> found;
     TSECep2Security security(0);
-    for (std::size_t u = 0; u < kKeyUseCount; ++u) {
-        const auto use = static_cast<TKeyUse>(u);
+    for (const TKeyUseRow& row : kKeyUses) {
+        const TKeyUse use = row.use;
         std::string useKey = KeyFor(use, key);
         WipeOnExit wipeUseKey(useKey);
         std::string plainText;
@@ -136,8 +126,8 @@ std::int32_t TDiagnosis::Mac(std::string key, std::string message, std::string m
 
     std::vector<TMacTrial> found;
     const TMac macs(0);
-    for (std::size_t u = 0; u < kKeyUseCount; ++u) {
-        const auto use = static_cast<TKeyUse>(u);
+    for (const TKeyUseRow& row : kKeyUses) {
+        const TKeyUse use = row.use;
         std::string useKey = KeyFor(use, key);
         WipeOnExit wipeUseKey(useKey);
         for (const auto algorithm : kMacAlgorithms) {
@@ -161,7 +151,7 @@ std::string TDiagnosis::ErrorText(std::int32_t errorNumber) const {
         case kMacLength:
             return "MAC is not 4 to 8 bytes";
         case kMessageTooLong:
-            return "message longer than 248 bytes";
+            return "message longer than " + std::to_string(kLongestPaddedMessage) + " bytes";
         default:
             return "";
     }
@@ -180,7 +170,9 @@ std::vector<std::string> Report(const std::vector<TCipherTrial>& trials) {
     }
     if (!lines.empty()) return lines;
     lines.push_back(std::string("no match: tried ") + kTriedKeyUses + ", padding on and off" +
-                    (allMade ? "" : " (padding on cannot encrypt a message of 248 bytes)"));
+                    (allMade ? ""
+                             : " (padding on cannot encrypt a message of " +
+                                   std::to_string(kLongestPaddedMessage) + " bytes)"));
     if (closest != nullptr) {
         const std::size_t blocks = closest->agreeingBlocks;
         lines.push_back("closest: " + KeyUseName(closest->use) + ", " + OnOff(closest->padding) +

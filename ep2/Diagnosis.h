@@ -31,24 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "ep2/KeyUse.h"
 #include "payment/Mac.h"
 
 namespace keymint {
-
-// The six keys of the window's "Use key" choice, in its order.
-enum TKeyUse : std::uint8_t {
-    PlainKeyUse,
-    TcVariantUse,
-    MacSendVariantUse,
-    MacReceiveVariantUse,
-    EncryptionVariantUse,
-    PinVariantUse,
-};
-constexpr std::size_t kKeyUseCount = 6;
-
-// As the window names it: "Plain key", "Variant TC", "Variant MAC Send",
-// "Variant MAC Receive", "Variant Encryption", "Variant PIN".
-std::string KeyUseName(TKeyUse use);
 
 struct TCipherTrial {
     TKeyUse use;

@@ -7,6 +7,7 @@
 
 #include "cipher/Desunit2.h"
 #include "cipher/SecureWipe.h"
+#include "ep2/KeyUse.h"
 #include "payment/ErrorNumber.h"
 
 namespace keymint {
@@ -14,23 +15,6 @@ namespace {
 
 constexpr std::size_t kKeyLength = 16;
 constexpr std::size_t kBlock = 8;
-// The padded message lives in a counted buffer of at most 255 bytes, so the
-// longest padded message is 31 blocks.
-constexpr std::size_t kWorkingBufferLimit = 255;
-
-// Session key variant masks by index: TC, MAC Send, MAC Receive, Encryption,
-// PIN. This table is the single place to align with the acquirer's ep2
-// security documentation.
-constexpr std::array<std::uint16_t, 5> kVariantMasks = {0x1111, 0x2222, 0x4444, 0x8888, 0xCCCC};
-
-enum ErrorCode : std::int32_t {
-    kBadVariantIndex = 1,
-    kEncryptKeyLength = 2,
-    kMessageTooLong = 7,
-    kDecryptKeyLength = 9,
-    kCipherTextLength = 10,
-};
-
 const std::string kZeroBlock(kBlock, '\0');
 
 // One DES object driven a block at a time from two 8-byte work areas of the
@@ -89,14 +73,14 @@ std::int32_t TSECep2Security::KeyVariant(std::int32_t index, std::string key,
                                          std::string& variant) {
     std::int32_t result = 0;
     variant.clear();
-    if (index < 0 || index >= static_cast<std::int32_t>(kVariantMasks.size())) {
-        result = ErrorNumber(FErrorBase, kBadVariantIndex);
+    if (index < 0 || index >= static_cast<std::int32_t>(kVariantCount)) {
+        result = ErrorNumber(FErrorBase, BadVariantIndexError);
     }
     // A wrong key length takes precedence over a wrong index.
-    if (key.size() != kKeyLength) result = ErrorNumber(FErrorBase, kEncryptKeyLength);
+    if (key.size() != kKeyLength) result = ErrorNumber(FErrorBase, EncryptKeyLengthError);
     if (result != 0) return result;
 
-    const std::uint16_t mask = kVariantMasks[static_cast<std::size_t>(index)];
+    const std::uint16_t mask = VariantRow(static_cast<std::size_t>(index)).mask;
     const auto high = static_cast<char>(mask >> 8);
     const auto low = static_cast<char>(mask & 0xFF);
     for (std::size_t i = 0; i < kKeyLength; i += 2) {
@@ -113,22 +97,19 @@ std::int32_t TSECep2Security::Encrypt3DES(std::string message, std::string key,
                                           bool mandatoryPadding, std::string& cipherText) {
     WipeOnExit wipeKey(key);
     WipeOnExit wipeMessage(message);
-    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kEncryptKeyLength);
+    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, EncryptKeyLengthError);
+    const std::size_t paddedLength = PaddedLength(message.size(), mandatoryPadding);
+    if (paddedLength > kLongestPaddedMessage) return ErrorNumber(FErrorBase, MessageTooLongError);
     std::string k1 = key.substr(0, kBlock);
     std::string k2 = key.substr(kBlock, kBlock);
     WipeOnExit wipeK1(k1);
     WipeOnExit wipeK2(k2);
     SingleDesSteps des;
 
-    std::string padded = message.substr(0, kWorkingBufferLimit);
+    std::string padded = message;
     WipeOnExit wipePadded(padded);
-    if ((mandatoryPadding || padded.size() % kBlock != 0) && padded.size() < kWorkingBufferLimit) {
-        padded += '\x80';
-    }
-    while (padded.size() % kBlock != 0) {
-        if (padded.size() == kWorkingBufferLimit) return ErrorNumber(FErrorBase, kMessageTooLong);
-        padded += '\0';
-    }
+    if (paddedLength > message.size()) padded += '\x80';
+    padded.resize(paddedLength, '\0');
 
     // Built aside so that the caller's string changes only on success.
     std::string result;
@@ -149,9 +130,9 @@ std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string ke
                                           bool mandatoryPadding, std::string& message) {
     WipeOnExit wipeKey(key);
     message.clear();
-    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kDecryptKeyLength);
+    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, DecryptKeyLengthError);
     if (cipherText.empty()) return 0;
-    if (cipherText.size() % kBlock != 0) return ErrorNumber(FErrorBase, kCipherTextLength);
+    if (cipherText.size() % kBlock != 0) return ErrorNumber(FErrorBase, CipherTextLengthError);
     std::string k1 = key.substr(0, kBlock);
     std::string k2 = key.substr(kBlock, kBlock);
     WipeOnExit wipeK1(k1);
@@ -181,6 +162,22 @@ std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string ke
     }
     message.assign(reversed.rbegin(), reversed.rend());
     return 0;
+}
+
+std::string TSECep2Security::ErrorText(std::int32_t errorNumber) const {
+    switch (ErrorCodeOf(errorNumber, FErrorBase)) {
+        case BadVariantIndexError:
+            return "variant index outside 0..4";
+        case EncryptKeyLengthError:
+        case DecryptKeyLengthError:
+            return "key is not 16 bytes";
+        case MessageTooLongError:
+            return "padded message longer than " + std::to_string(kLongestPaddedMessage) + " bytes";
+        case CipherTextLengthError:
+            return "cipher text length is not a multiple of 8";
+        default:
+            return "";
+    }
 }
 
 }  // namespace keymint

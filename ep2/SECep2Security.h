@@ -5,18 +5,36 @@
 // two-key Triple-DES CBC (zero IV) with "$80" padding.
 //
 // Every operation returns an error number: 0 for success, otherwise the
-// error base plus one of these codes:
-//    1  KeyVariant: variant index outside 0..4
-//    2  KeyVariant, Encrypt3DES: key not exactly 16 bytes
-//    7  Encrypt3DES: padded message longer than 248 bytes
-//    9  Decrypt3DES: key not exactly 16 bytes
-//   10  Decrypt3DES: cipher text length not a multiple of 8
-// Wrong keys, damaged cipher texts and bad padding are not detected.
+// error base plus one of the codes of TEp2Error. Wrong keys, damaged cipher
+// texts and bad padding are not detected.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace keymint {
+
+enum TEp2Error : std::int32_t {
+    BadVariantIndexError = 1,    // KeyVariant: variant index outside 0..4
+    EncryptKeyLengthError = 2,   // KeyVariant, Encrypt3DES: key not exactly 16 bytes
+    MessageTooLongError = 7,     // Encrypt3DES: padded message longer than kLongestPaddedMessage
+    DecryptKeyLengthError = 9,   // Decrypt3DES: key not exactly 16 bytes
+    CipherTextLengthError = 10,  // Decrypt3DES: cipher text length not a multiple of 8
+};
+
+// The padded message lives in a counted buffer of at most 255 bytes, so the
+// longest padded message is 31 blocks of 8.
+constexpr std::size_t kLongestPaddedMessage = 248;
+
+// The length Encrypt3DES pads a message of length bytes to: "$80" and zero
+// bytes always with mandatory padding, otherwise only to fill a partial
+// block. Beyond kLongestPaddedMessage Encrypt3DES refuses the message.
+//   length 0: 8 | 0     length 7: 8 | 8     length 8: 16 | 8
+constexpr std::size_t PaddedLength(std::size_t length, bool mandatoryPadding) {
+    constexpr std::size_t block = 8;
+    if (mandatoryPadding) return (length / block + 1) * block;
+    return (length + block - 1) / block * block;
+}
 
 class TSECep2Security {
 public:
@@ -38,6 +56,10 @@ public:
     // before any test.
     std::int32_t Decrypt3DES(std::string cipherText, std::string key, bool mandatoryPadding,
                              std::string& message);
+
+    // What went wrong, in a few words ("key is not 16 bytes"), for an error
+    // number this object returned; empty for 0 and unknown numbers.
+    std::string ErrorText(std::int32_t errorNumber) const;
 
 private:
     std::int32_t FErrorBase;

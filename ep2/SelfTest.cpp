@@ -9,6 +9,7 @@
 #include "cipher/SecureWipe.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
+#include "ep2/KeyUse.h"
 #include "ep2/SECep2Security.h"
 #include "payment/DesBlock.h"
 #include "payment/KeyCheckValue.h"
@@ -29,7 +30,7 @@ const TKnownAnswers kStandard = {
     "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",
     "4E 6F 77 20 69 73 20 74 68 65 20 74 69 6D 65 20",
     "D8 0A 0D 8B 2B AE 5E 4E 31 9E 5E 68 C3 E8 89 1B",
-    1,
+    VariantIndexOf(MacSendVariantUse),
     "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",
     "23 01 67 45 AB 89 EF CD DC FE 98 BA 54 76 10 32",
     "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",

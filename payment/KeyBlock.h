@@ -37,7 +37,7 @@
 
 #include "payment/KeyBlockFault.h"
 #include "payment/KeyBlockHeader.h"
-#include "payment/PinBlock.h"  // TRandomSource, SystemRandom
+#include "cipher/SystemRandom.h"
 
 namespace keymint {
 

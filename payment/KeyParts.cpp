@@ -21,20 +21,6 @@ bool UsableLength(const std::string& key) { return key.size() == 8 || key.size()
 
 bool OddParity(char byte) { return std::popcount(static_cast<unsigned char>(byte)) % 2 == 1; }
 
-// Wipes every string of a vector on every way out.
-class WipeAllOnExit {
-public:
-    explicit WipeAllOnExit(std::vector<std::string>& strings) : FStrings(strings) {}
-    ~WipeAllOnExit() {
-        for (auto& s : FStrings) SecureWipe(s);
-    }
-    WipeAllOnExit(const WipeAllOnExit&) = delete;
-    WipeAllOnExit& operator=(const WipeAllOnExit&) = delete;
-
-private:
-    std::vector<std::string>& FStrings;
-};
-
 }  // namespace
 
 TKeyCombination::~TKeyCombination() { SecureWipe(key); }
@@ -43,7 +29,7 @@ TKeyParts::TKeyParts(std::int32_t errorBase) : FErrorBase(errorBase) {}
 
 std::int32_t TKeyParts::Combine(std::vector<std::string> parts,
                                 TKeyCombination& combination) const {
-    WipeAllOnExit wipeParts(parts);
+    WipeOnExit wipeParts(parts);
     if (parts.size() != 2 && parts.size() != 3) return ErrorNumber(FErrorBase, kPartCount);
     for (const auto& part : parts) {
         if (!UsableLength(part)) return ErrorNumber(FErrorBase, kKeyLength);

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/PinBlock.h"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
-#include <fstream>
 #include <utility>
 
 #include "cipher/SecureWipe.h"
@@ -40,18 +36,6 @@ enum ErrorCode : std::int32_t {
 };
 
 using Nibbles = std::array<std::uint8_t, kNibbles>;
-
-// Wipes a nibble array on every way out: it holds the PIN.
-class WipeNibbles {
-public:
-    explicit WipeNibbles(Nibbles& nibbles) : FNibbles(nibbles) {}
-    ~WipeNibbles() { SecureWipe(FNibbles.data(), FNibbles.size()); }
-    WipeNibbles(const WipeNibbles&) = delete;
-    WipeNibbles& operator=(const WipeNibbles&) = delete;
-
-private:
-    Nibbles& FNibbles;
-};
 
 bool AllDigits(const std::string& text) {
     for (const char c : text) {
@@ -148,25 +132,6 @@ std::int32_t FieldProblem(TPinFormat format, const Nibbles& field) {
 
 }  // namespace
 
-bool SystemRandom(std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = getrandom(data + done, size - done, 0);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == ENOSYS) {
-            std::ifstream urandom("/dev/urandom", std::ios::binary);
-            return urandom
-                .read(reinterpret_cast<char*>(data + done),
-                      static_cast<std::streamsize>(size - done))
-                .good();
-        } else if (n < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TPinBlock::TPinBlock(std::int32_t errorBase, TRandomSource random)
     : FErrorBase(errorBase), FRandom(std::move(random)) {}
 
@@ -183,7 +148,7 @@ std::int32_t TPinBlock::Build(TPinFormat format, std::string key, std::string pi
     }
 
     Nibbles field{};
-    WipeNibbles wipeField(field);
+    WipeOnExit wipeField(field);  // it holds the PIN
     field[0] = format;
     field[1] = static_cast<std::uint8_t>(pin.size());
     for (std::size_t i = 0; i < pin.size(); ++i) {
@@ -214,7 +179,7 @@ std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string blo
     for (std::size_t i = 0; i < kBlock; ++i) bytes[i] = static_cast<std::uint8_t>(block[i]);
     TripleDesBlock(key).Decipher(bytes.data());
     Nibbles field{};
-    WipeNibbles wipeField(field);
+    WipeOnExit wipeField(field);  // it holds the PIN
     Unpack(bytes.data(), field);
     SecureWipe(bytes.data(), bytes.size());
     if (UsesPan(format)) XorInto(field, PanField(pan));

@@ -39,19 +39,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "cipher/SystemRandom.h"
 
 namespace keymint {
 
 enum TPinFormat : std::uint8_t { Iso0Format = 0, Iso1Format = 1, Iso3Format = 3 };
-
-// Fills size bytes at data; false when no random bytes could be had.
-using TRandomSource = std::function<bool(std::uint8_t* data, std::size_t size)>;
-
-// The system's CSPRNG: getrandom(2), or /dev/urandom where that call is
-// missing.
-bool SystemRandom(std::uint8_t* data, std::size_t size);
 
 class TPinBlock {
 public:

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cli/ByteFormat.h"
-#include "cli/TextReading.h"
+#include "codecs/TextReading.h"
 #include "tests/support/RandomBytes.h"
 
 namespace keymint {

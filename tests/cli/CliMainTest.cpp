@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/CliCommands.h"
 #include "cli/CliUsage.h"
 #include "tests/cli/RunInProcess.h"
 
@@ -40,6 +41,29 @@ TEST(CliMain, HelpAndVersionGoToStandardOutput) {
          {"--key-file FILE", "--key-env NAME", "--expect-kcv HEX", "--lenient", "--format FORMAT",
           "-q, --quiet", "process list", "Exit status:", "  0  ", "  1  ", "  2  ", "  3  "}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+}
+
+// What the manual page needs of every command in the table, those added
+// later included: a line in the program's list, and "COMMAND --help"
+// printing the command's own usage, whose first line names it.
+TEST(CliMain, EveryCommandIsListedAndAnswersHelp) {
+    const std::string programUsage = ProgramUsage();
+    // The name or synopsis as a word of its own: a blank or a line end follows.
+    auto standsAt = [](const std::string& text, const std::string& words, std::size_t from) {
+        const std::size_t at = text.find(words, from);
+        return at != std::string::npos && at + words.size() < text.size() &&
+               (text[at + words.size()] == ' ' || text[at + words.size()] == '\n');
+    };
+    for (const CliCommand* command : CliCommands()) {
+        SCOPED_TRACE(command->name);
+        EXPECT_TRUE(standsAt(programUsage, std::string("\n  ") + command->synopsis, 0));
+        const auto help = RunInProcess({command->name, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out, command->usage);
+        const std::string usageLine = std::string("Usage: keymint-cli ") + command->name;
+        EXPECT_EQ(help.out.rfind(usageLine, 0), 0u);
+        EXPECT_TRUE(standsAt(help.out, usageLine, 0));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "codecs/UTBase64.h"
 #include "tests/support/RandomBytes.h"
@@ -129,6 +130,22 @@ TEST(Base64, RandomBytesRoundTrip) {
         ASSERT_EQ(codec.Decode(text, back), 0) << "rng " << start;
         ASSERT_EQ(back, bytes) << "rng " << start << ", length " << length;
     }
+}
+
+// Every code that Encode or Decode can return has its own words; success and
+// numbers that are no code have none, so a caller can tell them apart.
+TEST(Base64ErrorText, NamesEachFaultOnce) {
+    std::set<std::string> seen;
+    for (const std::uint8_t code : {Base64ValueRefused, Base64DataExpected, Base64LengthNotFour,
+                                    Base64PadBeforeLastGroup, Base64DataAfterPad}) {
+        const std::string text = TUTBase64::ErrorText(code);
+        EXPECT_FALSE(text.empty()) << int{code};
+        EXPECT_TRUE(seen.insert(text).second) << text;
+    }
+    EXPECT_EQ(TUTBase64::ErrorText(Base64Done), "");
+    EXPECT_EQ(TUTBase64::ErrorText(6), "");
+    EXPECT_EQ(TUTBase64::ErrorText(Base64LengthNotFour),
+              "the length of the Base64 text is not a multiple of four");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "codecs/UTHHexUtilities.h"
 #include "ep2/SECep2Security.h"
+#include "payment/ErrorNumber.h"
 
 namespace keymint {
 namespace {
@@ -185,6 +186,54 @@ TEST(TripleDesMessages, FlagClearKeepsThePaddingOfAPartialBlock) {
     ASSERT_EQ(sec.Encrypt3DES("ABCDE", kKey, false, cipherText), 0);
     ASSERT_EQ(sec.Decrypt3DES(cipherText, kKey, false, back), 0);
     EXPECT_EQ(back, "ABCDE\x80\x00\x00"s);
+}
+
+// The padded-length rule that the window and the command line read from the
+// header is the one that Encrypt3DES applies: across the limit, with and
+// without the flag, the rule and the cipher text agree byte for byte.
+TEST(Encrypt3DES, FollowsThePublishedPaddedLength) {
+    TSECep2Security sec(0);
+    for (std::size_t length = 0; length <= kLongestPaddedMessage + 16; ++length) {
+        for (const bool padding : {true, false}) {
+            std::string cipherText;
+            const auto result =
+                sec.Encrypt3DES(std::string(length, 'm'), kKey, padding, cipherText);
+            const std::size_t padded = PaddedLength(length, padding);
+            if (padded > kLongestPaddedMessage) {
+                EXPECT_EQ(result, MessageTooLongError) << length << " " << padding;
+            } else {
+                EXPECT_EQ(result, 0) << length << " " << padding;
+                EXPECT_EQ(cipherText.size(), padded) << length << " " << padding;
+            }
+        }
+    }
+}
+
+TEST(Ep2ErrorText, NamesEachCodeAboveTheErrorBase) {
+    const struct {
+        std::int32_t code;
+        const char* text;
+    } cases[] = {
+        {BadVariantIndexError, "variant index outside 0..4"},
+        {EncryptKeyLengthError, "key is not 16 bytes"},
+        {MessageTooLongError, "padded message longer than 248 bytes"},
+        {DecryptKeyLengthError, "key is not 16 bytes"},
+        {CipherTextLengthError, "cipher text length is not a multiple of 8"},
+        {0, ""},
+        {3, ""},
+    };
+    for (const std::int32_t base : {0, 1000, INT32_MAX}) {
+        const TSECep2Security sec(base);
+        for (const auto& c : cases) {
+            const std::int32_t number = c.code == 0 ? 0 : ErrorNumber(base, c.code);
+            EXPECT_EQ(sec.ErrorText(number), c.text) << base << " " << c.code;
+        }
+    }
+    // What the operations return is what the text explains.
+    std::string out;
+    TSECep2Security sec(50);
+    EXPECT_EQ(sec.ErrorText(sec.Decrypt3DES("12345", kKey, true, out)),
+              "cipher text length is not a multiple of 8");
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 
 #include <random>
 
-#include "cli/Base64TextDecoder.h"
-#include "cli/HexTextDecoder.h"
-#include "cli/TextReading.h"
+#include "codecs/Base64TextDecoder.h"
+#include "codecs/HexTextDecoder.h"
+#include "codecs/TextFaults.h"
+#include "codecs/TextReading.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
 #include "tests/support/RandomBytes.h"

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cli/HexTextDecoder.h"
+#include "codecs/HexTextDecoder.h"
 
-#include "cipher/SecureWipe.h"
+#include <string.h>  // explicit_bzero (glibc)
+
+#include "codecs/TextFaults.h"
 #include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
@@ -47,7 +49,7 @@ bool HexTextDecoder::FeedStrict(std::string_view piece, std::string& bytes, std:
         if (IsSeparator(c) && FCarry.empty()) continue;
         problem = IsSeparator(c) ? LoneDigitProblem(FCarryPosition)
                                  : DescribeCharacter(FPosition, c) + " is not a hex digit";
-        SecureWipe(bytes.data() + start, bytes.size() - start);
+        explicit_bzero(bytes.data() + start, bytes.size() - start);
         bytes.resize(start);
         return false;
     }

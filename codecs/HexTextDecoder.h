@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Reads hex text that arrives in pieces (see TextReading.h for the rules).
+// Reads hex text that arrives in pieces (see TextReadingMode.h for the
+// rules).
 // The bytes equal those of reading the whole text at once, wherever the
 // pieces are cut, a pair split across two pieces included; positions in
 // problems count from the start of the whole text.
@@ -10,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/TextReading.h"
+#include "codecs/TextReadingMode.h"
 
 namespace keymint {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Reads Base64 text that arrives in pieces (see TextReading.h for the
-// rules). The bytes, faults and positions equal those of reading the whole
+// Reads Base64 text that arrives in pieces (see TextReadingMode.h for
+// the rules). The bytes, faults and positions equal those of reading the whole
 // text at once, wherever the pieces are cut.
 //
 // Lenient reading reports a fault of the text's length (TUTBase64 fault 3)
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/TextReading.h"
+#include "codecs/TextReadingMode.h"
 #include "codecs/UTBase64.h"
 
 namespace keymint {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cli/Base64TextDecoder.h"
+#include "codecs/Base64TextDecoder.h"
+
+#include "codecs/TextFaults.h"
 
 namespace keymint {
 

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "codecs/TextFaults.h"
+
+#include <cstdio>
+
+#include "codecs/UTBase64.h"
+
+namespace keymint {
+
+std::string DescribeCharacter(std::uint64_t position, char c) {
+    const auto code = static_cast<unsigned char>(c);
+    std::string text = "character " + std::to_string(position) + " (";
+    if (code >= 0x20 && code < 0x7F) {
+        text += '\'';
+        text += c;
+        text += '\'';
+    } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", code);
+        text += "byte ";
+        text += hex;
+    }
+    return text + ")";
+}
+
+std::string Base64FaultText(std::uint8_t code) {
+    const std::string text = TUTBase64::ErrorText(code);
+    return "Base64 fault " + std::to_string(code) + (text.empty() ? "" : ": " + text);
+}
+
+}  // namespace keymint
