@@ -2,7 +2,6 @@
 #include "cipher/Cryptcon.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,90 +9,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "cipher/PosixIo.h"
+#include "cipher/CryptoFile.h"
 #include "cipher/SecureWipe.h"
 #include "cipher/SystemRandom.h"
 
 namespace keymint {
-
-namespace {
-
-// A file descriptor of the run. One the run opened itself is closed on
-// every way out: Close() is the checked close of a run that went well, the
-// destructor's close the silent one of a run that is being abandoned. One
-// the caller lent stays open for the caller.
-class FileHandle {
-public:
-    FileHandle(const std::string& path, int flags, const char* role) : FPath(path) {
-        FFd = OpenFile(path.c_str(), flags | O_CLOEXEC);
-        if (FFd < 0) Fail(std::string("cannot open ") + role + " file");
-    }
-    FileHandle(int lentFd, const std::string& name) : FPath(name), FFd(lentFd), FOwned(false) {}
-    ~FileHandle() {
-        if (FOwned && FFd >= 0) CloseFile(FFd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    int Fd() const { return FFd; }
-
-    // Reads until count bytes are in or the file ends; fewer than count
-    // therefore means the end of the file, never a pipe's partial delivery.
-    std::size_t ReadUpTo(std::uint8_t* dest, std::size_t count) {
-        std::size_t total = 0;
-        if (!ReadFull(FFd, dest, count, total)) Fail("cannot read");
-        return total;
-    }
-
-    // A write that stores fewer bytes than asked is continued; when the
-    // system cannot take the rest, its error ends the run.
-    void Write(const std::uint8_t* data, std::size_t count) {
-        if (!WriteAll(FFd, data, count)) Fail("cannot write");
-    }
-
-    void Close() {
-        if (!FOwned) return;
-        const int fd = FFd;
-        FFd = -1;
-        if (CloseFile(fd) != 0) Fail("cannot close");
-    }
-
-    const std::string& Name() const { return FPath; }
-
-private:
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw std::system_error(errno, std::generic_category(), what + " '" + FPath + "'");
-    }
-
-    std::string FPath;
-    int FFd = -1;
-    bool FOwned = true;
-};
-
-FileHandle OpenOrLend(int lentFd, const std::string& path, int flags, const char* role) {
-    if (lentFd >= 0) return FileHandle(lentFd, path);
-    return FileHandle(path, flags, role);
-}
-
-// Refuses an output that is the input file itself under whatever name (another
-// spelling of the path, a hard or symbolic link): creating the output would
-// empty the input before a single byte of it is read, and a FIFO would be fed
-// its own output. outputFd, when set, is the output already open.
-void RefuseSameFile(const FileHandle& input, int outputFd, const std::string& outputPath) {
-    struct stat in {};
-    struct stat out {};
-    if (::fstat(input.Fd(), &in) != 0)
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot examine input file '" + input.Name() + "'");
-    const int examined = outputFd >= 0 ? ::fstat(outputFd, &out) : ::stat(outputPath.c_str(), &out);
-    if (examined != 0) return;  // not there yet: cannot be the input
-    if (S_ISCHR(in.st_mode)) return;
-    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-        throw std::invalid_argument("output file '" + outputPath + "' is the input file '" +
-                                    input.Name() + "'");
-}
-
-}  // namespace
 
 TCrypto::TCrypto(std::uint8_t blockSize, TComponent* owner)
     : TComponent(owner), FBlockSize(blockSize) {
@@ -102,29 +22,34 @@ TCrypto::TCrypto(std::uint8_t blockSize, TComponent* owner)
                                     std::to_string(sizeof FBlock));
 }
 
+// The block, the buffer and the register held plain text, cipher text and
+// key stream; the input string may be plain text.
 TCrypto::~TCrypto() {
+    SecureWipe(FBlock, sizeof FBlock);
+    SecureWipe(FBuffer, sizeof FBuffer);
+    if (FFeedback != nullptr) SecureWipe(FFeedback, FBlockSize);
     delete[] FFeedback;
-    // explicit_bzero, unlike memset, is never dropped as a dead store.
-    explicit_bzero(FKey.data(), FKey.size());
+    SecureWipe(FKey);
+    SecureWipe(FInputString);
 }
 
 void TCrypto::SetKey(std::string key) {
-    explicit_bzero(FKey.data(), FKey.size());
+    SecureWipe(FKey);
     FKey = std::move(key);
     // A short key is moved by copying its bytes: the parameter still holds them.
     SecureWipe(key);
 }
 
-void TCrypto::Encrypt(bool Resume) { Run(Resume, true); }
+void TCrypto::Encrypt(bool Resume) { Run(Resume, EncryptDirection); }
 
-void TCrypto::Decrypt(bool Resume) { Run(Resume, false); }
+void TCrypto::Decrypt(bool Resume) { Run(Resume, DecryptDirection); }
 
-void TCrypto::Run(bool Resume, bool encrypt) {
+void TCrypto::Run(bool Resume, TDirection direction) {
     CheckLimits(Resume);
     Prepare(Resume);
     switch (FInputType) {
         case SourceFile:
-            if (encrypt)
+            if (direction == EncryptDirection)
                 EncryptFile();
             else
                 DecryptFile();
@@ -138,7 +63,7 @@ void TCrypto::Run(bool Resume, bool encrypt) {
                       FInputString.size());
             break;
     }
-    if (encrypt)
+    if (direction == EncryptDirection)
         EncryptBuffer();
     else
         DecryptBuffer();
@@ -194,18 +119,19 @@ void TCrypto::CopyInput(const std::uint8_t* data, std::size_t length) {
     if (length > 0) std::memmove(FBuffer, data, length);
 }
 
-void TCrypto::EncryptFile() { RunFile(true); }
+void TCrypto::EncryptFile() { RunFile(EncryptDirection); }
 
-void TCrypto::DecryptFile() { RunFile(false); }
+void TCrypto::DecryptFile() { RunFile(DecryptDirection); }
 
 // Chunks are processed in place in FBuffer. A chunk is a whole number of
 // blocks (4096 bytes for DES), so chunk after chunk forms one unbroken ECB,
 // CBC or CFB run and only the last chunk can get a zero fill.
-void TCrypto::RunFile(bool encrypt) {
-    FileHandle input = OpenOrLend(FInputFileDescriptor, FInputFilePath, O_RDONLY, "input");
+void TCrypto::RunFile(TDirection direction) {
+    TCryptoFile input =
+        TCryptoFile::OpenOrLend(FInputFileDescriptor, FInputFilePath, O_RDONLY, "input");
     RefuseSameFile(input, FOutputFileDescriptor, FOutputFilePath);
-    FileHandle output =
-        OpenOrLend(FOutputFileDescriptor, FOutputFilePath, O_WRONLY | O_CREAT | O_TRUNC, "output");
+    TCryptoFile output = TCryptoFile::OpenOrLend(FOutputFileDescriptor, FOutputFilePath,
+                                                 O_WRONLY | O_CREAT | O_TRUNC, "output");
 
     const std::size_t chunk = kBufferSize - kBufferSize % FBlockSize;
     std::size_t got = chunk;
@@ -219,7 +145,7 @@ void TCrypto::RunFile(bool encrypt) {
                                     std::to_string(FInputFileLimit) + " bytes");
         FInputLength = static_cast<std::uint16_t>(got);
         OutputData = FBuffer;
-        if (encrypt)
+        if (direction == EncryptDirection)
             EncryptBuffer();
         else
             DecryptBuffer();

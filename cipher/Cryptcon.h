@@ -53,7 +53,8 @@ class TCrypto : public TComponent {
 public:
     static constexpr std::size_t kBufferSize = 4096;  // one chunk of a file run
 
-    // Frees the register and overwrites the object's own copy of the key.
+    // Overwrites the key, the block, the buffer, the register (then freed)
+    // and the input string: whatever held key, plain or cipher bits.
     ~TCrypto() override;
 
     void Encrypt(bool Resume);
@@ -110,13 +111,14 @@ protected:
 
 private:
     // Implementation details are the engine's own; see Cryptcon.cpp.
-    void Run(bool Resume, bool encrypt);
+    enum TDirection : std::uint8_t { EncryptDirection, DecryptDirection };
+    void Run(bool Resume, TDirection direction);
     void CheckLimits(bool Resume) const;
     std::size_t RoundUpToBlock(std::size_t length) const;
     void Prepare(bool Resume);
     void EncryptFile();
     void DecryptFile();
-    void RunFile(bool encrypt);
+    void RunFile(TDirection direction);
     void CopyInput(const std::uint8_t* data, std::size_t length);
     void EncryptECB();
     void DecryptECB();

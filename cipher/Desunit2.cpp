@@ -58,10 +58,6 @@ TDES::~TDES() {
     SecureWipe(FR, sizeof FR);
     SecureWipe(FRoundOutput, sizeof FRoundOutput);
     SecureWipe(FSBoxOutput, sizeof FSBoxOutput);
-    // The engine's block, buffer and register held the same data.
-    SecureWipe(FBlock, sizeof FBlock);
-    SecureWipe(FBuffer, sizeof FBuffer);
-    if (FFeedback != nullptr) SecureWipe(FFeedback, FBlockSize);
 }
 
 void TDES::UnpackBits(const std::uint8_t* bytes, int count, std::uint8_t* bits) {

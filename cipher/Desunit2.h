@@ -14,8 +14,8 @@ namespace keymint {
 class TDES : public TCrypto {
 public:
     explicit TDES(TComponent* owner);
-    // Overwrites every field that held key or data bits, the engine's block,
-    // buffer and register included; the base overwrites the key.
+    // Overwrites its own fields that held key or data bits; the engine's
+    // block, buffer, register and key are the base's to wipe.
     ~TDES() override;
 
     // Builds the 16 round keys from the first 8 bytes of the key; throws

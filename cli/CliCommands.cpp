@@ -4,6 +4,7 @@
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
+#include "cli/DukptCommand.h"
 #include "cli/KeyBlockCommand.h"
 #include "cli/KeyCommands.h"
 #include "cli/KeyPartsCommand.h"
@@ -34,6 +35,7 @@ constexpr const CliCommand* kCommands[] = {
     &kKeyBlockCommand,
     &kDiagnoseCommand,
     &kSelfTestCommand,
+    &kDukptCommand,
 };
 // clang-format on
 

@@ -30,15 +30,21 @@ public:
         des_.SetCipherMode(CBCMode);
     }
 
-    // One step: optionally reset the IV, key the cipher, feed `block` and
-    // run it. Encryption with resume keeps the CBC register of the last step.
-    void Run(const std::string& key, const std::uint8_t* block, bool encrypt, bool resume,
-             bool resetIVector) {
-        if (resetIVector) des_.SetIVector(kZeroBlock);
+    enum TOperation : std::uint8_t { EncryptStep, DecryptStep };
+    // Resume keeps the CBC register that the last step left; Restart
+    // reloads it from IVector.
+    enum TRegister : std::uint8_t { ResumeRegister, RestartRegister };
+    enum TIVector : std::uint8_t { KeepIVector, ZeroIVector };
+
+    // One step: set IVector if asked, key the cipher, feed `block` and run it.
+    void Run(const std::string& key, const std::uint8_t* block, TOperation operation,
+             TRegister chaining, TIVector iVector) {
+        if (iVector == ZeroIVector) des_.SetIVector(kZeroBlock);
         des_.SetKey(key);
         des_.SetupKey();
         std::memcpy(input_.data(), block, kBlock);
-        if (encrypt) {
+        const bool resume = chaining == ResumeRegister;
+        if (operation == EncryptStep) {
             des_.Encrypt(resume);
         } else {
             des_.Decrypt(resume);
@@ -117,9 +123,11 @@ std::int32_t TSECep2Security::Encrypt3DES(std::string message, std::string key,
     for (std::size_t offset = 0; offset < padded.size(); offset += kBlock) {
         // Ci = E_K1(D_K2(E_K1(Pi XOR Ci-1))): the first step chains through
         // the register that the last step of the previous block left.
-        des.Run(k1, BytesOf(padded, offset), true, offset > 0, false);
-        des.Run(k2, des.Output(), false, false, true);
-        des.Run(k1, des.Output(), true, false, true);
+        using S = SingleDesSteps;
+        des.Run(k1, BytesOf(padded, offset), S::EncryptStep,
+                offset > 0 ? S::ResumeRegister : S::RestartRegister, S::KeepIVector);
+        des.Run(k2, des.Output(), S::DecryptStep, S::RestartRegister, S::ZeroIVector);
+        des.Run(k1, des.Output(), S::EncryptStep, S::RestartRegister, S::ZeroIVector);
         result.append(reinterpret_cast<const char*>(des.Output()), kBlock);
     }
     cipherText = std::move(result);
@@ -147,9 +155,12 @@ std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string ke
     reversed.reserve(cipherText.size());
     for (std::size_t offset = cipherText.size(); offset > 0;) {
         offset -= kBlock;
-        des.Run(k1, BytesOf(cipherText, offset), false, false, false);
-        des.Run(k2, des.Output(), true, false, true);
-        des.Run(k1, des.Output(), false, false, true);
+        // Each step plain single DES: the register restarts from zeros.
+        using S = SingleDesSteps;
+        des.Run(k1, BytesOf(cipherText, offset), S::DecryptStep, S::RestartRegister,
+                S::KeepIVector);
+        des.Run(k2, des.Output(), S::EncryptStep, S::RestartRegister, S::ZeroIVector);
+        des.Run(k1, des.Output(), S::DecryptStep, S::RestartRegister, S::ZeroIVector);
         for (std::size_t pos = kBlock; pos-- > 0;) {
             auto plain = des.Output()[pos];
             if (offset > 0) plain ^= BytesOf(cipherText, offset - kBlock)[pos];

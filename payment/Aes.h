@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "payment/BlockCipher.h"
+#include "payment/BlockCipherInterface.h"
 
 namespace keymint {
 

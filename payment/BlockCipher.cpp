@@ -6,6 +6,9 @@
 
 namespace keymint {
 
+// The interface's one out-of-line member, and with it the class's virtual
+// table, live here: a program that uses any cipher then links the choice by
+// key type, AES and libcrypto with it, as it did when they shared a header.
 bool BlockCipher::RunBlocks(bool, const std::uint8_t*, std::uint8_t*, std::size_t) { return false; }
 
 std::unique_ptr<BlockCipher> MakeBlockCipher(KeyType type, const std::string& key) {

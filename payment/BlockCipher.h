@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// One block cipher behind one interface, so that the modes, CMAC, key check
-// values and PIN blocks are written once for DES, Triple-DES and AES:
+// One block cipher behind one interface (BlockCipher, in
+// payment/BlockCipherInterface.h), so that the modes, CMAC, key check values
+// and PIN blocks are written once for DES, Triple-DES and AES; and the
+// choice of cipher by key type:
 //   DES         8-byte key,  8-byte block, the project's own engine
 //   Triple-DES  16 bytes (K1 K2, with K3 = K1) or 24 bytes (K1 K2 K3),
 //               E_K3(D_K2(E_K1(block))), 8-byte block, the project's engine
@@ -14,24 +16,11 @@
 #include <memory>
 #include <string>
 
+#include "payment/BlockCipherInterface.h"
+
 namespace keymint {
 
 enum class KeyType { Des, Tdes, Aes };
-
-class BlockCipher {
-public:
-    virtual ~BlockCipher() = default;
-    virtual std::size_t BlockSize() const = 0;       // 8 (DES, Triple-DES) or 16 (AES)
-    virtual void Encipher(std::uint8_t* block) = 0;  // one block in place
-    virtual void Decipher(std::uint8_t* block) = 0;
-
-    // A whole run of size bytes (whole blocks) in place, in ECB when iv is
-    // null and otherwise in CBC from the BlockSize() bytes at iv, for a
-    // cipher with a faster path of its own. False (the default) when it has
-    // none: the caller then goes block by block.
-    virtual bool RunBlocks(bool encipher, const std::uint8_t* iv, std::uint8_t* data,
-                           std::size_t size);
-};
 
 // A cipher keyed with key, or nullptr when the key's length fits no variant of the type:
 // DES 8; Triple-DES 16 or 24; AES 16, 24 or 32. Wipes its key material when it dies.

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "payment/BlockCipher.h"
+#include "payment/BlockCipherInterface.h"
 
 namespace keymint {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -339,6 +340,46 @@ TEST(CryptoLimits, RefusedBeforeAnyCopy) {
             for (std::size_t i = 0; i < TCrypto::kBufferSize; ++i)
                 ASSERT_EQ(des.Buffer()[i], 0) << "FBuffer byte " << i;
         }
+    }
+}
+
+// Any cipher on the engine, not only DES: when it dies, the engine's own
+// buffer, block and copy of the key, and the input string, hold no trace of
+// the run. The object is built in storage of the test's, so that its bytes
+// can be read after the destructor has run.
+class XorCipher : public TCrypto {
+public:
+    XorCipher() : TCrypto(4, nullptr) {}
+    void SetupKey() override {}
+
+protected:
+    void EncipherBlock() override { Mix(); }
+    void DecipherBlock() override { Mix(); }
+
+private:
+    void Mix() {
+        for (int i = 0; i < 4; ++i) FBlock[i] ^= static_cast<std::uint8_t>(FKey[i % FKey.size()]);
+    }
+};
+
+TEST(CryptoLifetime, TheEngineWipesItsOwnBuffersWhenACipherDies) {
+    alignas(XorCipher) unsigned char storage[sizeof(XorCipher)];
+    const std::string plain = "PLAINTEXT!!!";
+    std::string output(plain.size(), '\0');
+    auto* cipher = new (storage) XorCipher;
+    cipher->SetKey("key");
+    cipher->SetIVector("ivec");
+    cipher->SetCipherMode(CBCMode);
+    cipher->SetInputType(SourceString);
+    cipher->SetInputString(plain);
+    cipher->OutputData = testing::Bytes(output);
+    cipher->Encrypt(false);
+    cipher->~XorCipher();
+
+    const std::string left(reinterpret_cast<const char*>(storage), sizeof storage);
+    for (const std::string& trace : {plain.substr(0, 4), plain.substr(4, 4), plain.substr(8, 4),
+                                     output.substr(8, 4), std::string("key")}) {
+        EXPECT_EQ(left.find(trace), std::string::npos) << BytesToHex(trace);
     }
 }
 

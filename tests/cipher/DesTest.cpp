@@ -8,6 +8,7 @@
 #include "cipher/Desunit2.h"
 #include "tests/cipher/CipherTestSupport.h"
 #include "tests/support/RandomBytes.h"
+#include "tests/support/SourceName.h"
 
 namespace keymint {
 namespace {
@@ -61,7 +62,7 @@ TEST_P(DesKnownAnswer, EnciphersToPublishedAnswerAndDeciphersBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, DesKnownAnswer, ::testing::ValuesIn(kKnownAnswers),
-                         [](const auto& info) { return "Vector" + std::to_string(info.index); });
+                         [](const auto& info) { return testing::SourceName(info.param.source); });
 
 // Random keys and blocks: decipher inverts encipher and the other way round,
 // a key's parity bits (the last bit of each byte) and any bytes after its

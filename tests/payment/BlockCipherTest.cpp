@@ -10,6 +10,7 @@
 #include "payment/BlockModes.h"
 #include "tests/support/OpenSslOracle.h"
 #include "tests/support/RandomBytes.h"
+#include "tests/support/SourceName.h"
 
 namespace keymint {
 namespace {
@@ -108,7 +109,7 @@ TEST_P(BlockCipherKnownAnswer, EncryptsAndDecrypts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, BlockCipherKnownAnswer, ::testing::ValuesIn(kKnownAnswers),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return testing::SourceName(info.param.source); });
 
 std::uint32_t PrintedRngStart() {
     const auto start = testing::RngStart();

@@ -4,6 +4,7 @@
 #include "codecs/UTHHexUtilities.h"
 #include "payment/BlockCipher.h"
 #include "payment/Cmac.h"
+#include "tests/support/SourceName.h"
 
 namespace keymint {
 namespace {
@@ -67,7 +68,7 @@ TEST_P(CmacKnownAnswer, GivesThePublishedTag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, CmacKnownAnswer, ::testing::ValuesIn(kAnswers),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return testing::SourceName(info.param.source); });
 
 }  // namespace
 }  // namespace keymint
