@@ -35,9 +35,9 @@
 #include <cstddef>
 #include <string>
 
+#include "cipher/SystemRandom.h"
 #include "payment/KeyBlockFault.h"
 #include "payment/KeyBlockHeader.h"
-#include "cipher/SystemRandom.h"
 
 namespace keymint {
 

@@ -21,7 +21,7 @@ enum class KeyBlockFault : std::uint8_t {
     CountMalformed,        // the optional-block count is not two digits
     OptionalMalformed,     // an optional block's ID or length field is bad
     OptionalPastEnd,       // an optional block runs past the block
-    CountMismatch,         // more optional blocks follow than counted
+    CountMismatch,         // more or fewer optional blocks than counted
     NotHex,                // key data or MAC with a character not a hex digit
     NotWholeBlocks,        // key data that is not whole cipher blocks
     // The KBPK.

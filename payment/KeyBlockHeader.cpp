@@ -120,6 +120,14 @@ bool LooksLikeOptional(const std::string& block, std::size_t pos) {
            IsHexDigit(block[pos + 2]) && IsHexDigit(block[pos + 3]);
 }
 
+// Whether everything from pos on is hex digits, as key data and MAC are.
+bool AllHex(const std::string& block, std::size_t pos) {
+    for (std::size_t i = pos; i < block.size(); ++i) {
+        if (!IsHexDigit(block[i])) return false;
+    }
+    return true;
+}
+
 std::string HexToBinary(const std::string& hex) {
     std::string bytes(hex.size() / 2, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -232,6 +240,12 @@ KeyBlockFault ReadKeyBlock(const std::string& block, KeyBlockParts& parts, std::
         KeyBlockOptional optional;
         const std::size_t start = pos;
         fault = ReadOptional(block, i, limit, pos, optional, problem);
+        if (fault != KeyBlockFault::None && AllHex(block, pos)) {
+            // Key data where a block should stand: the count is too high.
+            problem = "the header counts " + Plural(count, "optional block") + ", but only " +
+                      std::to_string(i) + " stand" + (i == 1 ? "s" : "") + " before the key data";
+            return KeyBlockFault::CountMismatch;
+        }
         if (fault != KeyBlockFault::None) return fault;
         std::size_t bad = 0;
         if (!PrintableAscii(block.substr(start, pos - start), bad)) {
