@@ -5,45 +5,46 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "app/Edit.h"
 #include "app/StatusText.h"
+#include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/KeyCheckValue.h"
 
 namespace keymint {
 
-TKeySource::TKeySource(TMainKey mainKey, QWidget* parent)
+TKeySource::TKeySource(TMainKey mainKey, const QString& caption, QWidget* parent)
     : QWidget(parent),
+      OwnKey(new TStrictField(TFieldReading::Hex, QStringLiteral("Own key"), this)),
       FMainKey(std::move(mainKey)),
-      FMain(new QRadioButton(QStringLiteral("Key chosen under \"Use key\""), this)),
+      FMain(new QRadioButton(caption, this)),
       FOwn(new QRadioButton(QStringLiteral("Own key:"), this)),
-      FOwnKey(new TEdit(this)),
       FCheckValue(new QLabel(this)) {
     FMain->setObjectName(QStringLiteral("MainKey"));
     FOwn->setObjectName(QStringLiteral("OwnKey"));
-    FOwnKey->setObjectName(QStringLiteral("OwnKeyText"));
+    OwnKey->setObjectName(QStringLiteral("OwnKeyText"));
     FCheckValue->setObjectName(QStringLiteral("KeyCheckValue"));
     FMain->setChecked(true);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FMain, 0, 0, 1, 2);
     layout->addWidget(FOwn, 1, 0);
-    layout->addWidget(FOwnKey, 1, 1);
+    layout->addWidget(OwnKey, 1, 1);
     layout->addWidget(FCheckValue, 2, 0, 1, 2);
     connect(FOwn, &QRadioButton::toggled, this, &TKeySource::Refresh);
-    connect(FOwnKey, &QLineEdit::textChanged, this, [this] {
-        if (!FOwn->isChecked() && !FOwnKey->text().isEmpty()) FOwn->setChecked(true);
+    connect(OwnKey, &QLineEdit::textChanged, this, [this] {
+        if (!FOwn->isChecked() && !OwnKey->text().isEmpty()) FOwn->setChecked(true);
         Refresh();
     });
     Refresh();
 }
 
-std::string TKeySource::Key() const {
-    if (!FOwn->isChecked()) return FMainKey();
-    std::string text = FOwnKey->Text();
-    WipeOnExit wipeText(text);
-    return HexToBytes(text);
+bool TKeySource::Read(std::string& key, std::string& problem) const {
+    if (!FOwn->isChecked()) {
+        key = FMainKey();
+        return true;
+    }
+    return OwnKey->Read(key, problem);
 }
 
 bool TKeySource::UsesOwnKey() const { return FOwn->isChecked(); }
@@ -52,16 +53,21 @@ void TKeySource::UseMainKey() { FMain->setChecked(true); }
 
 void TKeySource::UseOwnKey(const std::string& keyText) {
     FOwn->setChecked(true);
-    FOwnKey->SetText(keyText);
+    OwnKey->SetText(keyText);
 }
 
 QString TKeySource::CheckValueText() const { return FCheckValue->text(); }
 
-// Single and double-length keys both have a check value here: the MAC and
-// key-part work takes 8-byte keys too.
+// Single and double-length keys both have a check value here: the MAC work
+// takes 8-byte keys too.
 void TKeySource::Refresh() {
-    std::string key = Key();
+    std::string key;
+    std::string problem;
     WipeOnExit wipeKey(key);
+    if (!Read(key, problem)) {
+        FCheckValue->setText(QStringLiteral("Own key: ") + QString::fromStdString(problem));
+        return;
+    }
     std::string checkValue;
     if (KeyCheckValue(key, checkValue)) {
         FCheckValue->setText(

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Where a workbench tab takes its key: by default the key chosen under "Use
-// key" in the main window, or the tab's own key field. Shows the key's check
+// The key chooser of a workbench tab: a key of the main window (the key
+// chosen under "Use key", or for the diagnosis the key field itself), or
+// the tab's own key, typed as strict hex. Shows the key's length and check
 // value, or what is wrong with it, and follows every change of either.
+//
+// A new tab that takes a key calls TWorkbenchTab::AddKeySource(mainKey,
+// caption) and reads the key in its command with TWorkbenchTab::ReadKey,
+// which refuses a faulty own key like any other strict field.
 
 #include <QWidget>
 #include <functional>
@@ -14,30 +19,33 @@ class QRadioButton;
 
 namespace keymint {
 
-class TEdit;
+class TStrictField;
+
+using TMainKey = std::function<std::string()>;
 
 class TKeySource : public QWidget {
     Q_OBJECT
 public:
-    using TMainKey = std::function<std::string()>;
-    // mainKey gives the main window's chosen key bytes.
-    TKeySource(TMainKey mainKey, QWidget* parent);
+    // mainKey gives the main window's key bytes; caption names it.
+    TKeySource(TMainKey mainKey, const QString& caption, QWidget* parent);
 
-    // The key bytes now; the caller wipes them.
-    std::string Key() const;
+    // True with the key bytes now, which the caller wipes. False with a
+    // problem when the own key is chosen and its text is faulty.
+    bool Read(std::string& key, std::string& problem) const;
     bool UsesOwnKey() const;
     void UseMainKey();
     void UseOwnKey(const std::string& keyText);
     QString CheckValueText() const;
 
-    // Call when the main window's chosen key may have changed.
+    // Call when the main window's key may have changed.
     void Refresh();
+
+    TStrictField* OwnKey;
 
 private:
     TMainKey FMainKey;
     QRadioButton* FMain;
     QRadioButton* FOwn;
-    TEdit* FOwnKey;
     QLabel* FCheckValue;
 };
 

@@ -99,9 +99,7 @@ void TMainMenu::ShowWorkbench() {
         FWorkbench = std::make_unique<TWorkbench>(FForm);
         connect(&FStatus, &TStatusLine::KeyChanged, FWorkbench.get(), &TWorkbench::MainKeyChanged);
     }
-    FWorkbench->show();
-    FWorkbench->raise();
-    FWorkbench->activateWindow();
+    FWorkbench->ShowBeside(FForm.Frame());
 }
 
 void TMainMenu::RunStartUpSelfTest(const TKnownAnswers& answers) {

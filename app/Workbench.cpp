@@ -1,40 +1,102 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/Workbench.h"
 
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/FormMain.h"
-#include "app/KeySource.h"
+#include "app/StatusLine.h"
 #include "app/WorkbenchTabs.h"
+#include "cipher/SecureWipe.h"
+#include "codecs/UTHHexUtilities.h"
+#include "payment/KeyCheckValue.h"
 
 namespace keymint {
+namespace {
+
+constexpr int kGap = 8;  // pixels between the two windows
+
+TMainWindowLink LinkTo(TForm1& form) {
+    TMainWindowLink link;
+    link.chosenKey = [&form] { return form.GetSelectedKey(); };
+    link.keyField = [&form] {
+        std::string keyText = form.Edit1->Text();
+        WipeOnExit wipeKeyText(keyText);
+        return HexToBytes(keyText);
+    };
+    link.chosenUse = [&form] { return form.RadioGroup1->ItemIndex(); };
+    link.memos = [&form] { return std::make_pair(form.Memo2->Text(), form.Memo3->Text()); };
+    // The status bar names the key by its check value only.
+    link.useAsKey = [&form](const std::string& keyText) {
+        form.Edit1->SetText(keyText);
+        std::string key = HexToBytes(keyText);
+        WipeOnExit wipeKey(key);
+        std::string checkValue;
+        const std::string named =
+            KeyCheckValue(key, checkValue) ? "the key of KCV " + BytesToHex(checkValue) : "a key";
+        form.StatusLine().ShowMessage(
+            QString::fromStdString("The key field now holds " + named + " from the workbench"));
+    };
+    return link;
+}
+
+}  // namespace
 
 TWorkbench::TWorkbench(TForm1& form) : QWidget(nullptr), Tabs(new QTabWidget(this)) {
     setObjectName(QStringLiteral("Workbench"));
     setWindowTitle(QStringLiteral("Keymint Workbench"));
     setWindowIcon(form.windowIcon());
     setFont(form.font());
-    const TMainKey mainKey = [&form] { return form.GetSelectedKey(); };
-    MacTab = new TMacTab(mainKey, Tabs);
-    PinBlockTab = new TPinBlockTab(mainKey, Tabs);
-    KeyPartsTab = new TKeyPartsTab(mainKey, Tabs);
-    DiagnosisTab = new TDiagnosisTab(
-        mainKey, [&form] { return std::make_pair(form.Memo2->Text(), form.Memo3->Text()); }, Tabs);
+    const TMainWindowLink link = LinkTo(form);
+    MacTab = new TMacTab(link, Tabs);
+    PinBlockTab = new TPinBlockTab(link, Tabs);
+    KeyPartsTab = new TKeyPartsTab(link, Tabs);
+    DiagnosisTab = new TDiagnosisTab(link, Tabs);
+    DukptTab = new TDukptTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
     Tabs->addTab(DiagnosisTab, QStringLiteral("&Diagnosis"));
+    Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
+    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab};
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Tabs);
-    resize(640, 560);
+    for (const QKeySequence& close :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(close, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+    resize(640, 600);
 }
 
 void TWorkbench::MainKeyChanged() {
-    for (TWorkbenchTab* tab :
-         std::initializer_list<TWorkbenchTab*>{MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab}) {
-        tab->KeySource().Refresh();
+    for (TWorkbenchTab* tab : FTabs) {
+        if (tab->KeySource() != nullptr) tab->KeySource()->Refresh();
     }
+}
+
+QPoint PlaceBeside(const QRect& mainFrame, const QSize& frame, const QRect& room) {
+    const QPoint right(mainFrame.right() + 1 + kGap, mainFrame.top());
+    if (!room.isValid() || right.x() + frame.width() <= room.right() + 1) return right;
+    const int left = mainFrame.left() - kGap - frame.width();
+    if (left >= room.left()) return {left, mainFrame.top()};
+    return {std::max(room.left(), room.right() + 1 - frame.width()), mainFrame.top()};
+}
+
+void TWorkbench::ShowBeside(const QWidget& mainWindow) {
+    if (!isVisible()) {
+        const QScreen* screen = mainWindow.screen();
+        move(PlaceBeside(mainWindow.frameGeometry(), frameGeometry().size(),
+                         screen != nullptr ? screen->availableGeometry() : QRect()));
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 }  // namespace keymint

@@ -2,35 +2,52 @@
 #pragma once
 
 // The workbench window (Tools > Workbench, not modal): MAC, PIN-block,
-// key-parts and diagnosis tabs beside the main window, each taking its key
-// from the main window's chosen key unless given its own.
+// key-parts and diagnosis tabs, opened beside the main window; Escape and
+// Ctrl+W close it. A new tab is made as WorkbenchTab.h says and added to
+// the list in the constructor.
 
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
+#include <vector>
 
 class QTabWidget;
 
 namespace keymint {
+
+// Where a window of the given frame size goes beside the main window's
+// frame within the room of the screen: right of it where it fits, else left
+// of it, else at the room's right edge, covering as little as may be.
+QPoint PlaceBeside(const QRect& mainFrame, const QSize& frame, const QRect& room);
 
 class TForm1;
 class TMacTab;
 class TPinBlockTab;
 class TKeyPartsTab;
 class TDiagnosisTab;
+class TDukptTab;
+class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
     Q_OBJECT
 public:
     explicit TWorkbench(TForm1& form);
 
-    // The main window's chosen key may have changed: refresh every tab's
-    // check value.
+    // The main window's keys may have changed: refresh every tab's check
+    // value.
     void MainKeyChanged();
+    // Shows the window beside the main window, where the screen has room.
+    void ShowBeside(const QWidget& mainWindow);
 
     TMacTab* MacTab;
     TPinBlockTab* PinBlockTab;
     TKeyPartsTab* KeyPartsTab;
     TDiagnosisTab* DiagnosisTab;
+    TDukptTab* DukptTab;
     QTabWidget* Tabs;
+
+private:
+    std::vector<TWorkbenchTab*> FTabs;
 };
 
 }  // namespace keymint

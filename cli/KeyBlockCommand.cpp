@@ -219,7 +219,7 @@ void DropLineEnd(std::string& text) {
 
 bool ReadBlockText(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                    std::string& block, int& exitCode) {
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxBlockText, block)) {
+    if (!TextArgument(parsed.positionals, 0, io, kMaxBlockText, block)) {
         exitCode = Failure(io, shape.name,
                            "block: more than " + std::to_string(kKeyBlockMaxLength) +
                                " characters on standard input, longer than any key block");

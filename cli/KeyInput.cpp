@@ -79,7 +79,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
     if (fromFile) {
         source = {KeySource::File, parsed.values.at(options.file), ""};
         source.label = label + " file " + source.name;
-        const bool read = source.name == "-" ? ReadBounded(io.in, kMaxKeyText, text)
+        const bool read = source.name == "-" ? ReadBounded(io, kMaxKeyText, text)
                                              : ReadKeyFile(source.name, text, problem);
         if (!read && problem.empty())
             problem =
@@ -98,7 +98,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
             fromOption ? parsed.values.at(options.value) : parsed.positionals.front();
         source = {KeySource::Argument, "", label};
         if (argument == "-") {
-            if (!ReadBounded(io.in, kMaxKeyText, text))
+            if (!ReadBounded(io, kMaxKeyText, text))
                 problem = "more than " + std::to_string(kMaxKeyText) +
                           " bytes on standard input, too long for a " + label;
         } else {

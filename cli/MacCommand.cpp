@@ -21,7 +21,10 @@ const char kMacUsage[] =
     "  --padding N             1: zero bytes to a whole block, an empty message\n"
     "                          becomes one zero block (default); 2: 80 then zero\n"
     "                          bytes, always added; 3: a block holding the bit\n"
-    "                          length of the message first, then as 1\n"
+    "                          length of the message, then the message zero-filled\n"
+    "                          to whole blocks: an empty message gives that block\n"
+    "                          alone (read the other way, one zero block follows;\n"
+    "                          \"diagnose --mac\" tries both)\n"
     "  --length N              the MAC's bytes, 4 to 8 (default 8), the leftmost\n"
     "  --hex                   MESSAGE is hex text; without it, its bytes are\n"
     "                          taken as given\n"
@@ -89,7 +92,7 @@ int RunMac(const std::vector<std::string>& args, CliStreams& io) {
     if (!ReadKey(kMacShape, parsed, lengths, io, key, exitCode)) return exitCode;
 
     std::string text;
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxMacText, text))
+    if (!TextArgument(parsed.positionals, 0, io, kMaxMacText, text))
         return Failure(
             io, "mac",
             "message: more than " + std::to_string(kMaxMacText) + " bytes on standard input");

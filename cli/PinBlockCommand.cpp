@@ -112,7 +112,7 @@ bool ReadRequest(const CommandShape& shape, const std::string& what,
         return false;
     }
     if (!ReadKey(shape, parsed, kDoubleLengthKey, io, request.key, exitCode)) return false;
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxPinText, request.text)) {
+    if (!TextArgument(parsed.positionals, 0, io, kMaxPinText, request.text)) {
         exitCode = Failure(io, shape.name, what + ": too long on standard input");
         return false;
     }

@@ -193,6 +193,34 @@ std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string blo
     return 0;
 }
 
+std::int32_t TPinBlock::Fields(TPinFormat format, std::string key, std::string block,
+                               std::string pan, std::string& pinField,
+                               std::string& panField) const {
+    WipeOnExit wipeKey(key);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    if (key.size() != kDoubleKeyLength) return ErrorNumber(FErrorBase, kKeyLength);
+    if (block.size() != kBlock) return ErrorNumber(FErrorBase, kBlockLength);
+    if (UsesPan(format)) {
+        if (const std::int32_t problem = PanProblem(pan)) return ErrorNumber(FErrorBase, problem);
+    }
+
+    std::array<std::uint8_t, kBlock> bytes{};
+    for (std::size_t i = 0; i < kBlock; ++i) bytes[i] = static_cast<std::uint8_t>(block[i]);
+    TripleDesBlock(key).Decipher(bytes.data());
+    Nibbles field{};
+    WipeOnExit wipeField(field);  // it holds the PIN
+    Unpack(bytes.data(), field);
+    const Nibbles panNibbles = UsesPan(format) ? PanField(pan) : Nibbles{};
+    XorInto(field, panNibbles);
+    Pack(field, bytes.data());
+    SecureWipe(pinField);
+    pinField.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    SecureWipe(bytes.data(), bytes.size());
+    Pack(panNibbles, bytes.data());
+    panField.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return 0;
+}
+
 std::string TPinBlock::ErrorText(std::int32_t errorNumber) const {
     switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kUnknownFormat:

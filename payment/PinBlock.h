@@ -59,6 +59,13 @@ public:
     std::int32_t Open(TPinFormat format, std::string key, std::string block, std::string pan,
                       std::string& pin) const;
 
+    // The two clear fields of a block, 8 bytes each: the PAN field (zero
+    // bytes for format 1) and the PIN field, the deciphered block XOR the
+    // PAN field. The PIN field is shown as it is, not checked; the errors
+    // are those of the arguments (1, 2, 5, 6, 7).
+    std::int32_t Fields(TPinFormat format, std::string key, std::string block, std::string pan,
+                        std::string& pinField, std::string& panField) const;
+
     // What went wrong, in a few words ("control nibble is not the format's"),
     // for an error number this object returned; empty for 0 and unknown ones.
     std::string ErrorText(std::int32_t errorNumber) const;

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # Takes pictures of the Keymint window, with its menu and status bars, and of
 # its workbench window on a virtual X display, and writes them to
-# docs/keymint.png and docs/workbench.png (or the files given as arguments).
+# docs/keymint.png and docs/workbench.png (or the files given as arguments),
+# and pictures of single workbench tabs to docs/dukpt.png.
 #   scripts/screenshot.sh [WINDOW.png [WORKBENCH.png]]
 # Builds what is missing first, in $BUILD_DIR (default: build).
 set -euo pipefail
@@ -19,10 +20,12 @@ done
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD_DIR" --target keymint_screenshot
+cmake --build "$BUILD_DIR" --target keymint_screenshot keymint_tab_screenshot
 
 mkdir -p "$(dirname "$OUTPUT")" "$(dirname "$WORKBENCH")"
 # The window on a real X server (Xvfb, 24-bit colour), drawn by Qt itself.
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$BUILD_DIR/tests/app/keymint_screenshot" "$OUTPUT" "$WORKBENCH"
-echo "screenshot: wrote $OUTPUT and $WORKBENCH"
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$BUILD_DIR/tests/app/keymint_tab_screenshot" dukpt=docs/dukpt.png
+echo "screenshot: wrote $OUTPUT, $WORKBENCH and docs/dukpt.png"

@@ -1,24 +1,32 @@
 // SPDX-License-Identifier: Apache-2.0
-// The workbench window: opened from Tools, not modal; each tab takes the main
-// window's chosen key or its own, shows its check value, and gives what the
-// core unit gives, in hex, or the error in words.
+// The workbench window: opened from Tools beside the main window, not
+// modal; each tab reads its fields strictly, refuses a faulty one and names
+// the fault, and gives what the core unit gives, each result in its own
+// field; a derived key goes back to the main window's key field.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
-#include "app/KeySource.h"
+#include "app/FieldLook.h"
 #include "app/MainMenu.h"
+#include "app/StatusLine.h"
+#include "app/StrictField.h"
 #include "app/Workbench.h"
 #include "app/WorkbenchTabs.h"
 #include "codecs/UTHHexUtilities.h"
-#include "ep2/SECep2Security.h"
+#include "payment/KeyCheckValue.h"
 #include "payment/Mac.h"
 #include "payment/PinBlock.h"
 #include "tests/app/WindowFixture.h"
@@ -39,44 +47,94 @@ protected:
     }
 
     static void Press(QWidget* tab, const char* button) {
-        tab->findChild<QPushButton*>(QLatin1String(button))->click();
+        auto* control = tab->findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_NE(control, nullptr) << button;
+        control->click();
+    }
+    static std::string Result(QWidget* tab, const char* name) {
+        auto* field = tab->findChild<TEdit*>(QLatin1String(name));
+        EXPECT_NE(field, nullptr) << name;
+        return field != nullptr ? field->Text() : "";
+    }
+    static std::string MessageOf(const TWorkbenchTab& tab) {
+        return tab.MessageText().toStdString();
     }
 
     TWorkbench* bench = nullptr;
 };
 
-TEST_F(Workbench, OpensBesideTheMainWindowWithFourTabs) {
+TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
     EXPECT_TRUE(bench->isVisible());
     EXPECT_TRUE(bench->isWindow());
     EXPECT_FALSE(bench->isModal());
-    ASSERT_EQ(bench->Tabs->count(), 4);
+    ASSERT_EQ(bench->Tabs->count(), 5);
     EXPECT_EQ(bench->Tabs->tabText(3), QLatin1String("&Diagnosis"));
+    EXPECT_NE(bench->pos(), form->Frame().pos()) << "workbench over the main window";
     // The main window stays usable while it is open.
     SetText("Memo2", "AB");
     Click("Button9");
     EXPECT_EQ(Text("Memo3"), "41 42");
+
+    for (const QKeySequence& close :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        form->MainMenu().ShowWorkbench();
+        QApplication::setActiveWindow(bench);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bench));
+        QTest::keySequence(bench, close);
+        EXPECT_FALSE(bench->isVisible()) << close.toString().toStdString();
+    }
+}
+
+TEST(WorkbenchPlace, BesideTheMainWindowWhereTheScreenHasRoom) {
+    const QRect main(100, 50, 1150, 950);
+    const QSize frame(660, 620);
+    struct Case {
+        const char* why;
+        QRect room;
+        QPoint expected;
+    };
+    for (const Case& c : {
+             Case{"room on the right", QRect(0, 0, 2560, 1440), QPoint(1258, 50)},
+             Case{"room on the left only", QRect(-1000, 0, 2250, 1440), QPoint(-568, 50)},
+             Case{"no room on either side", QRect(0, 0, 1280, 1024), QPoint(620, 50)},
+         }) {
+        EXPECT_EQ(PlaceBeside(main, frame, c.room), c.expected) << c.why;
+    }
 }
 
 TEST_F(Workbench, TabsFollowTheMainKeyOrTakeTheirOwn) {
-    TKeySource& source = bench->MacTab->KeySource();
+    TKeySource& source = *bench->MacTab->KeySource();
     EXPECT_EQ(source.CheckValueText(), QLatin1String("16 bytes, KCV 08 D7 B4"));
     GenerateVariants(kKeyText);
     form->RadioGroup1->SetItemIndex(2);  // "Variant MAC Send"
-    for (TWorkbenchTab* tab : std::initializer_list<TWorkbenchTab*>{
-             bench->MacTab, bench->PinBlockTab, bench->KeyPartsTab, bench->DiagnosisTab}) {
-        EXPECT_EQ(tab->KeySource().CheckValueText(), QLatin1String("16 bytes, KCV A0 84 78"));
+    for (TWorkbenchTab* tab :
+         std::initializer_list<TWorkbenchTab*>{bench->MacTab, bench->PinBlockTab}) {
+        EXPECT_EQ(tab->KeySource()->CheckValueText(), QLatin1String("16 bytes, KCV A0 84 78"));
     }
+    // The diagnosis starts from the key field whatever "Use key" holds; the
+    // key-parts tab takes no key from the main window at all.
+    EXPECT_EQ(bench->DiagnosisTab->KeySource()->CheckValueText(),
+              QLatin1String("16 bytes, KCV 08 D7 B4"));
+    EXPECT_EQ(bench->KeyPartsTab->KeySource(), nullptr);
+    EXPECT_EQ(bench->KeyPartsTab->findChild<QRadioButton*>(), nullptr);
+
     source.UseOwnKey("0123456789ABCDEF");
     EXPECT_EQ(source.CheckValueText().left(9), QLatin1String("8 bytes, "));
-    EXPECT_EQ(source.Key(), HexToBytes("0123456789ABCDEF"));
+    std::string key, problem;
+    ASSERT_TRUE(source.Read(key, problem));
+    EXPECT_EQ(key, HexToBytes("0123456789ABCDEF"));
     source.UseOwnKey("0123");
     EXPECT_EQ(source.CheckValueText(), QLatin1String("2 bytes: a key has 8 or 16 bytes"));
-    EXPECT_EQ(bench->PinBlockTab->KeySource().Key(), form->GetSelectedKey());
+    source.UseOwnKey("01234");
+    EXPECT_EQ(source.CheckValueText(),
+              QLatin1String("Own key: the hex digit at character 5 has no partner; hex digits "
+                            "go in pairs"));
 }
 
-TEST_F(Workbench, MacTabGivesTheCoreMac) {
+TEST_F(Workbench, MacTabGivesTheCoreMacOfTextOrHex) {
     TMacTab& tab = *bench->MacTab;
-    tab.Message->SetText("4E 6F 77 20 69 73 20 74 68 65 20 74 69 6D 65 20 66 6F 72 20");
+    const std::string message = "Now is the time for ";
+    tab.Message->SetText(BytesToHex(message));
     struct Case {
         int algorithmRow, paddingRow, length;
     };
@@ -86,62 +144,168 @@ TEST_F(Workbench, MacTabGivesTheCoreMac) {
         tab.Length->setValue(c.length);
         Press(&tab, "ComputeMac");
         std::string mac;
-        ASSERT_EQ(TMac(0).Compute(static_cast<TMacAlgorithm>(tab.Algorithm->currentData().toInt()),
-                                  static_cast<TMacPadding>(tab.Padding->currentData().toInt()),
-                                  HexToBytes(kKeyText), HexToBytes(tab.Message->Text()),
-                                  static_cast<std::size_t>(c.length), mac),
-                  0);
-        EXPECT_EQ(tab.ResultText().toStdString(), "MAC: " + BytesToHex(mac));
+        ASSERT_EQ(
+            TMac(0).Compute(static_cast<TMacAlgorithm>(tab.Algorithm->currentData().toInt()),
+                            static_cast<TMacPadding>(tab.Padding->currentData().toInt()),
+                            HexToBytes(kKeyText), message, static_cast<std::size_t>(c.length), mac),
+            0);
+        EXPECT_EQ(Result(&tab, "MacResult"), BytesToHex(mac));
     }
-    tab.KeySource().UseOwnKey("0123456789ABCDEF");  // the retail MAC needs 16 bytes
+    // The same message typed as text gives the same MAC.
+    const std::string hexMac = Result(&tab, "MacResult");
+    tab.MessageFormat->setCurrentIndex(tab.MessageFormat->findText(QStringLiteral("text")));
+    tab.Message->SetText(message);
     Press(&tab, "ComputeMac");
-    EXPECT_EQ(tab.ResultText().toStdString(),
+    EXPECT_EQ(Result(&tab, "MacResult"), hexMac);
+
+    tab.KeySource()->UseOwnKey("0123456789ABCDEF");  // the retail MAC needs 16 bytes
+    Press(&tab, "ComputeMac");
+    EXPECT_EQ(MessageOf(tab),
               "Error 3: key length (algorithm 1 takes 8 or 16 bytes, algorithm 3 takes 16)");
+    EXPECT_EQ(Result(&tab, "MacResult"), "") << "a result beside an error";
 }
 
-TEST_F(Workbench, PinBlockTabBuildsAndOpensWithTheCore) {
+TEST_F(Workbench, PinBlockTabShowsTheBlockWithItsClearFields) {
     TPinBlockTab& tab = *bench->PinBlockTab;
     tab.Pin->SetText("1234");
-    tab.Pan->SetText("4111111111111111");
-    Press(&tab, "BuildPinBlock");  // ISO 0: no random fill, one answer
+    tab.Pan->SetText("4111 1111 1111 1111");  // blanks as the card shows them
+    Press(&tab, "BuildPinBlock");             // ISO 0: no random fill, one answer
     std::string block;
     ASSERT_EQ(
         TPinBlock(0).Build(Iso0Format, HexToBytes(kKeyText), "1234", "4111111111111111", block), 0);
     EXPECT_EQ(tab.Block->Text(), BytesToHex(block));
-    EXPECT_EQ(tab.ResultText().toStdString(), "PIN block: " + BytesToHex(block));
+    EXPECT_EQ(Result(&tab, "PinBlockResult"), BytesToHex(block));
+    EXPECT_EQ(Result(&tab, "PinFieldResult"), "04 12 34 FF FF FF FF FF");
+    EXPECT_EQ(Result(&tab, "PanFieldResult"), "00 00 11 11 11 11 11 11");
     tab.Pin->SetText("");
     Press(&tab, "OpenPinBlock");
-    EXPECT_EQ(tab.ResultText(), QLatin1String("PIN: 1234"));
+    EXPECT_EQ(Result(&tab, "PinResult"), "1234");
+    EXPECT_EQ(Result(&tab, "PinFieldResult"), "04 12 34 FF FF FF FF FF");
 
-    tab.Pin->SetText("12a4");
-    Press(&tab, "BuildPinBlock");
-    EXPECT_EQ(tab.ResultText(),
-              QLatin1String("Error 4: PIN holds a character that is not a digit"));
+    // Opened with another PAN: an error, with the clear fields that show why.
+    tab.Pan->SetText("4000001234567899");
+    Press(&tab, "OpenPinBlock");
+    EXPECT_EQ(MessageOf(tab).substr(0, 6), "Error ") << MessageOf(tab);
+    EXPECT_EQ(Result(&tab, "PinResult"), "");
+    EXPECT_EQ(Result(&tab, "PanFieldResult"), "00 00 00 01 23 45 67 89");
+    EXPECT_EQ(Result(&tab, "PinFieldResult"), "04 12 25 EF CD AB 89 67");
 }
 
-TEST_F(Workbench, KeyPartsTabCombinesAndChecksParity) {
+struct FaultCase {
+    const char* why;
+    int tab;  // index in the workbench
+    std::function<void(TWorkbench&)> fill;
+    const char* button;
+    const char* faultyField;
+    const char* message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.why; }
+
+class FaultyField : public Workbench, public ::testing::WithParamInterface<FaultCase> {};
+
+// The command computes nothing on what was left of a faulty text: it clears
+// its results, names the field, the character and its place, and the field
+// stays tinted until it is mended.
+TEST_P(FaultyField, RefusesItsCommandAndNamesTheFault) {
+    const FaultCase& c = GetParam();
+    auto* tab = static_cast<TWorkbenchTab*>(bench->Tabs->widget(c.tab));
+    c.fill(*bench);
+    auto* field = tab->findChild<QWidget*>(QLatin1String(c.faultyField));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(IsTinted(*field));
+    const std::string message = c.message;
+    EXPECT_EQ(field->toolTip().toStdString(), message.substr(message.find(": ") + 2));
+    Press(tab, c.button);
+    EXPECT_EQ(MessageOf(*tab), c.message);
+    for (auto* result : tab->findChildren<TResultField*>()) {
+        EXPECT_EQ(result->Text(), "") << result->Field->objectName().toStdString();
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, FaultyField, ::testing::Values(
+    FaultCase{"ASCII in a hex message", 0, [](TWorkbench& b) { b.MacTab->Message->SetText("Now"); },
+              "ComputeMac", "MacMessage", "Message: character 1 ('N') is not a hex digit"},
+    FaultCase{"odd digit", 0, [](TWorkbench& b) { b.MacTab->Message->SetText("4E6F7"); },
+              "ComputeMac", "MacMessage",
+              "Message: the hex digit at character 5 has no partner; hex digits go in pairs"},
+    FaultCase{"own key typo", 0, [](TWorkbench& b) { b.MacTab->KeySource()->UseOwnKey("0123456789ABCDEFFEDCBA98765432G1"); },
+              "ComputeMac", "OwnKeyText", "Own key: character 31 ('G') is not a hex digit"},
+    FaultCase{"letter in a PAN", 1, [](TWorkbench& b) { b.PinBlockTab->Pin->SetText("1234"); b.PinBlockTab->Pan->SetText("4111 1111 1111 111l"); },
+              "BuildPinBlock", "Pan", "PAN: character 19 ('l') is not a digit"},
+    FaultCase{"letter in a PIN", 1, [](TWorkbench& b) { b.PinBlockTab->Pin->SetText("12a4"); },
+              "BuildPinBlock", "Pin", "PIN: character 3 ('a') is not a digit"},
+    FaultCase{"separator in a block", 1, [](TWorkbench& b) { b.PinBlockTab->Block->SetText("01 23 45 67 89 AB CD EF/"); },
+              "OpenPinBlock", "PinBlock", "PIN block (hex): character 24 ('/') is not a hex digit"},
+    FaultCase{"component typo", 2, [](TWorkbench& b) { b.KeyPartsTab->Parts[0]->SetText("0123456789ABCDEF"); b.KeyPartsTab->Parts[1]->SetText("FFFFFFFFFFFFFFOF"); },
+              "CombineParts", "Part2", "Component 2: character 15 ('O') is not a hex digit"},
+    FaultCase{"cipher text typo", 3, [](TWorkbench& b) { b.DiagnosisTab->Message->SetText("ep2"); b.DiagnosisTab->CipherText->SetText("D80A0D8B2BAE5E4$"); },
+              "Diagnose", "DiagnosisCipherText", "Peer's cipher text (hex): character 16 ('$') is not a hex digit"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+// clang-format on
+
+TEST_F(Workbench, KeyPartsShowEachCheckValueAsTypedAndWarnOfEvenParity) {
     TKeyPartsTab& tab = *bench->KeyPartsTab;
     tab.Parts[0]->SetText("01 23 45 67 89 AB CD EF");
+    std::string checkValue;
+    KeyCheckValue(HexToBytes("0123456789ABCDEF"), checkValue);
+    EXPECT_EQ(tab.PartCheckValues[0]->text().toStdString(), "KCV " + BytesToHex(checkValue));
+    tab.Parts[1]->SetText("FF FF FF FF FF FF FF F");
+    EXPECT_EQ(tab.PartCheckValues[1]->text(), QString()) << "no check value of a faulty text";
     tab.Parts[1]->SetText("FF FF FF FF FF FF FF FF");
+    EXPECT_FALSE(tab.PartCheckValues[1]->text().isEmpty());
+
     Press(&tab, "CombineParts");
-    EXPECT_TRUE(tab.ResultText().startsWith(QLatin1String("Key: FE DC BA 98 76 54 32 10\nKCV: ")))
-        << tab.ResultText().toStdString();
-    EXPECT_TRUE(tab.ResultText().contains(QLatin1String("Component 2 KCV: ")));
+    EXPECT_EQ(Result(&tab, "CombinedKey"), "FE DC BA 98 76 54 32 10");
+    KeyCheckValue(HexToBytes("FEDCBA9876543210"), checkValue);
+    EXPECT_EQ(Result(&tab, "CombinedKcv"), BytesToHex(checkValue));
+    EXPECT_EQ(MessageOf(tab), "Combined 2 components; odd parity in every byte");
+
+    // Two odd-parity components XOR to even parity in every byte.
+    tab.Parts[1]->SetText("01 01 01 01 01 01 01 00");
+    Press(&tab, "CombineParts");
+    EXPECT_EQ(MessageOf(tab),
+              "Warning: the combined key has even parity in bytes 1, 2, 3, 4, 5, 6, 7 of 8; "
+              "\"Adjust parity\" sets odd parity");
+    EXPECT_EQ(tab.ParityKey->Text(), Result(&tab, "CombinedKey"));
+    Press(&tab, "CheckParity");
+    EXPECT_EQ(MessageOf(tab), "Even parity in bytes 1, 2, 3, 4, 5, 6, 7 of 8 (counting from 1)");
+    Press(&tab, "AdjustParity");
+    EXPECT_EQ(Result(&tab, "AdjustedKey"), "01 23 45 67 89 AB CD EF");
 
     tab.Parts[1]->SetText("FF FF");
     Press(&tab, "CombineParts");
-    EXPECT_TRUE(tab.ResultText().startsWith(QLatin1String("Error 2: ")))
-        << tab.ResultText().toStdString();
+    EXPECT_EQ(MessageOf(tab).substr(0, 8), "Error 2:") << MessageOf(tab);
+}
 
-    tab.KeySource().UseOwnKey("01 23 45 67 89 AB CD EF");  // every byte has odd parity
-    Press(&tab, "CheckParity");
-    EXPECT_EQ(tab.ResultText(), QLatin1String("Every byte has odd parity"));
-    tab.KeySource().UseOwnKey("00 23 45 67 89 AB CD EE");
-    Press(&tab, "CheckParity");
-    EXPECT_EQ(tab.ResultText(), QLatin1String("Even parity in byte 1, 8 (counting from 1)"));
-    Press(&tab, "AdjustParity");
-    EXPECT_TRUE(
-        tab.ResultText().startsWith(QLatin1String("Adjusted key: 01 23 45 67 89 AB CD EF")));
+TEST_F(Workbench, UseAsKeyFillsTheKeyFieldAndSaysSoInTheStatusBar) {
+    TKeyPartsTab& tab = *bench->KeyPartsTab;
+    tab.Parts[0]->SetText("0123456789ABCDEF FEDCBA9876543210");
+    tab.Parts[1]->SetText("00000000000000000000000000000000");
+    SetText("Edit1", "");
+    ASSERT_NE(tab.CombinedKey->UseAsKeyButton, nullptr);
+    EXPECT_FALSE(tab.CombinedKey->UseAsKeyButton->isEnabled()) << "no key to use yet";
+    Press(&tab, "CombineParts");
+    Press(&tab, "CombinedKeyUseAsKey");
+    EXPECT_EQ(Text("Edit1"), kKeyText);
+    EXPECT_EQ(StatusCommand(),
+              "The key field now holds the key of KCV 08 D7 B4 from the workbench");
+    EXPECT_EQ(StatusKey(), "Plain key \u00B7 16 bytes \u00B7 KCV 08 D7 B4");
+
+    Press(&tab, "CombinedKcvCopy");
+    EXPECT_EQ(QApplication::clipboard()->text(), QLatin1String("08 D7 B4"));
+    EXPECT_EQ(bench->MacTab->findChild<QPushButton*>(QStringLiteral("MacResultUseAsKey")), nullptr)
+        << "a MAC is no key";
+}
+
+TEST_F(Workbench, HexFieldsUseAFixedPitchFont) {
+    for (QWidget* field : std::initializer_list<QWidget*>{
+             bench->MacTab->Message, bench->PinBlockTab->Block, bench->KeyPartsTab->Parts[0],
+             bench->KeyPartsTab->CombinedKey->Field, bench->DiagnosisTab->CipherText}) {
+        EXPECT_TRUE(QFontInfo(field->font()).fixedPitch()) << field->objectName().toStdString();
+    }
+    EXPECT_FALSE(QFontInfo(bench->PinBlockTab->Pin->font()).fixedPitch());
 }
 
 // A message encrypted under a variant in the main window while the plain key
@@ -153,18 +317,17 @@ TEST_F(Workbench, WhyDontTheseMatchFindsTheKeyUseFromTheMainWindow) {
     Click("Button3");
     form->RadioGroup1->SetItemIndex(0);
     TDiagnosisTab& tab = *bench->DiagnosisTab;
-    tab.KeySource().UseOwnKey("00");
+    tab.KeySource()->UseOwnKey("00");
     Press(&tab, "WhyNoMatch");
-    EXPECT_FALSE(tab.KeySource().UsesOwnKey());
+    EXPECT_FALSE(tab.KeySource()->UsesOwnKey());
     EXPECT_EQ(tab.Message->Text(), "ep2 message");
     EXPECT_EQ(tab.CipherText->Text(), Text("Memo3"));
-    EXPECT_TRUE(tab.ResultText().contains(QLatin1String("matches: Variant MAC Send, padding on")))
-        << tab.ResultText().toStdString();
+    EXPECT_TRUE(tab.ReportText().contains(QLatin1String("matches: Variant MAC Send, padding on")))
+        << tab.ReportText().toStdString();
 
     form->Edit1->SetText("01 23");
     Press(&tab, "Diagnose");
-    EXPECT_TRUE(tab.ResultText().contains(QLatin1String("Error 1: ")))
-        << tab.ResultText().toStdString();
+    EXPECT_EQ(MessageOf(tab).substr(0, 8), "Error 1:") << MessageOf(tab);
 }
 
 }  // namespace

@@ -59,6 +59,34 @@ TEST(PinBlock, ClearBlocksAreLaidOutByFormat) {
     }
 }
 
+// The clear fields that a person compares with the standard's layout.
+TEST(PinBlock, FieldsSplitTheClearBlockIntoPinAndPanField) {
+    const struct {
+        TPinFormat format;
+        const char* pinField;
+        const char* panField;
+    } cases[] = {
+        {Iso0Format, "04 12 34 FF FF FF FF FF", "00 00 19 87 65 43 21 09"},
+        {Iso1Format, "14 12 34 01 23 45 67 89", "00 00 00 00 00 00 00 00"},
+        {Iso3Format, "34 12 34 AB CD EF AB CD", "00 00 19 87 65 43 21 09"},
+    };
+    for (const auto& c : cases) {
+        const TPinBlock pinBlock(0, CountingSource());
+        std::string block, pinField, panField;
+        ASSERT_EQ(pinBlock.Build(c.format, kKey, "1234", kPan, block), 0);
+        ASSERT_EQ(pinBlock.Fields(c.format, kKey, block, kPan, pinField, panField), 0);
+        EXPECT_EQ(BytesToHex(pinField), c.pinField) << "format " << int{c.format};
+        EXPECT_EQ(BytesToHex(panField), c.panField) << "format " << int{c.format};
+    }
+    std::string pinField = "kept", panField = "kept";
+    EXPECT_EQ(TPinBlock(0).Fields(Iso0Format, kKey, std::string(7, '\0'), kPan, pinField, panField),
+              5);
+    EXPECT_EQ(
+        TPinBlock(0).Fields(Iso0Format, kKey, std::string(8, '\0'), "41111", pinField, panField),
+        6);
+    EXPECT_EQ(pinField, "kept");
+}
+
 TEST(PinBlock, RoundTripsEveryFormatAndPinLength) {
     const auto start = testing::RngStart();
     std::mt19937 rng(start);

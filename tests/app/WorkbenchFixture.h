@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// The main window with its workbench open, for the tests of one workbench
+// tab: press a tab's button, read one of its result fields or its message
+// line, by object name as a person finds them by caption.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <string>
+
+#include "app/Edit.h"
+#include "app/MainMenu.h"
+#include "app/Workbench.h"
+#include "app/WorkbenchTab.h"
+#include "tests/app/WindowFixture.h"
+
+namespace keymint::testing {
+
+class WorkbenchTabTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        form->Frame().findChild<QAction*>(QStringLiteral("actionWorkbench"))->trigger();
+        bench = form->MainMenu().Workbench();
+        ASSERT_NE(bench, nullptr);
+    }
+
+    static void Press(QWidget* tab, const char* button) {
+        auto* control = tab->findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_NE(control, nullptr) << button;
+        control->click();
+    }
+    static std::string Result(QWidget* tab, const char* name) {
+        auto* field = tab->findChild<TEdit*>(QLatin1String(name));
+        EXPECT_NE(field, nullptr) << name;
+        return field != nullptr ? field->Text() : "";
+    }
+    static std::string MessageOf(const TWorkbenchTab& tab) {
+        return tab.MessageText().toStdString();
+    }
+
+    TWorkbench* bench = nullptr;
+};
+
+}  // namespace keymint::testing
