@@ -6,6 +6,7 @@
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
 #include "cli/DukptCommand.h"
+#include "cli/KeyBlockCommand.h"
 #include "cli/KeyCommands.h"
 #include "cli/KeyGenerateCommand.h"
 #include "cli/KeyPartsCommand.h"
@@ -35,6 +36,7 @@ constexpr const CliCommand* kCommands[] = {
     &kCipherCommand,
     &kKeyPartsCommand,
     &kKeyCommand,
+    &kKeyBlockCommand,
     &kDiagnoseCommand,
     &kSelfTestCommand,
     &kDukptCommand,

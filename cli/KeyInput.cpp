@@ -25,8 +25,8 @@ const KeyLengths kAesKey{{16, 24, 32}, "an AES key has 16, 24 or 32", KeyType::A
 
 namespace {
 
-// The longest key text a general key may have, for the messages: 8 DES,
-// 16 or 24 Triple-DES, 32 AES.
+// The lengths of a general key, for the messages: 8 DES, 16 or 24
+// Triple-DES, 32 AES.
 const char kGeneralKeyLengths[] =
     "a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); --key-type aes names a 16- or "
     "24-byte AES key";
@@ -64,31 +64,35 @@ bool ReadKeyFile(const std::string& path, std::string& text, std::string& proble
 
 // The key text of the one place the arguments give; false with exitCode
 // when there is none, more than one, or it cannot be read.
-bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
-                 std::string& text, KeySource& source, int& exitCode) {
-    const bool fromOption = parsed.values.count("--key") != 0;
-    const bool fromFile = parsed.values.count("--key-file") != 0;
-    const bool fromEnvironment = parsed.values.count("--key-env") != 0;
+bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOptions& options,
+                 CliStreams& io, std::string& text, KeySource& source, int& exitCode) {
+    const bool fromOption = parsed.values.count(options.value) != 0;
+    const bool fromFile = parsed.values.count(options.file) != 0;
+    const bool fromEnvironment = parsed.values.count(options.environment) != 0;
     const bool fromPositional = shape.key == KeyPlace::Positional && !fromFile && !fromEnvironment;
     const int given = int{fromOption} + int{fromFile} + int{fromEnvironment} + int{fromPositional};
-    const std::string places = shape.key == KeyPlace::Option ? "--key, --key-file or --key-env"
-                                                             : "KEY, --key-file or --key-env";
+    const std::string places = std::string(shape.key == KeyPlace::Option ? options.value : "KEY") +
+                               ", " + options.file + " or " + options.environment;
+    const std::string label = options.label;
     if (given != 1) {
         exitCode = UsageError(
-            io, shape, (given == 0 ? "the key is missing: give " : "give the key once: ") + places);
+            io, shape,
+            (given == 0 ? "the " + label + " is missing: give " : "give the " + label + " once: ") +
+                places);
         return false;
     }
     std::string problem;
     if (fromFile) {
-        source = {KeySource::File, parsed.values.at("--key-file"), ""};
-        source.label = "key file " + source.name;
+        source = {KeySource::File, parsed.values.at(options.file), ""};
+        source.label = label + " file " + source.name;
         const bool read = source.name == "-" ? ReadBounded(io, kMaxKeyText, text)
                                              : ReadKeyFile(source.name, text, problem);
         if (!read && problem.empty())
-            problem = "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a key";
+            problem =
+                "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a " + label;
     } else if (fromEnvironment) {
-        source = {KeySource::Environment, parsed.values.at("--key-env"), ""};
-        source.label = "key variable " + source.name;
+        source = {KeySource::Environment, parsed.values.at(options.environment), ""};
+        source.label = label + " variable " + source.name;
         const char* value = std::getenv(source.name.c_str());
         if (value == nullptr)
             problem = "not set";
@@ -96,12 +100,13 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
             text = value;
     } else {
         // The argument's own copy goes as soon as it has been read.
-        std::string& argument = fromOption ? parsed.values.at("--key") : parsed.positionals.front();
-        source = {KeySource::Argument, "", "key"};
+        std::string& argument =
+            fromOption ? parsed.values.at(options.value) : parsed.positionals.front();
+        source = {KeySource::Argument, "", label};
         if (argument == "-") {
             if (!ReadBounded(io, kMaxKeyText, text))
                 problem = "more than " + std::to_string(kMaxKeyText) +
-                          " bytes on standard input, too long for a key";
+                          " bytes on standard input, too long for a " + label;
         } else {
             text = argument;
         }
@@ -117,8 +122,10 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
 
 // The --expect-kcv gate; true when it is not given or the key passes it.
 bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
-                      const std::string& key, KeyType type, CliStreams& io, int& exitCode) {
-    auto it = parsed.values.find("--expect-kcv");
+                      const KeyOptions& options, const std::string& key, KeyType type,
+                      CliStreams& io, int& exitCode) {
+    if (options.expectKcv == nullptr) return true;
+    auto it = parsed.values.find(options.expectKcv);
     if (it == parsed.values.end()) return true;
     std::string expected;
     std::string problem;
@@ -143,8 +150,8 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
     KeyCheckValue(type, method, key, expected.size(), computed);
     if (computed != expected) {
         exitCode = Failure(io, shape.name,
-                           "key: KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
-                               BytesToHex(computed));
+                           std::string(options.label) + ": KCV mismatch: expected " +
+                               BytesToHex(expected) + ", computed " + BytesToHex(computed));
         return false;
     }
     return true;
@@ -152,14 +159,15 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
 
 }  // namespace
 
-bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed) {
+bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed,
+                           const KeyOptions& options) {
     auto value = [&](const char* name) {
         auto it = parsed.values.find(name);
         return it != parsed.values.end() && it->second == "-";
     };
-    if (parsed.values.count("--key-file")) return value("--key-file");
-    if (parsed.values.count("--key-env")) return false;
-    if (shape.key == KeyPlace::Option) return value("--key");
+    if (parsed.values.count(options.file)) return value(options.file);
+    if (parsed.values.count(options.environment)) return false;
+    if (shape.key == KeyPlace::Option) return value(options.value);
     return shape.key == KeyPlace::Positional && !parsed.positionals.empty() &&
            parsed.positionals.front() == "-";
 }
@@ -167,11 +175,11 @@ bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& par
 namespace {
 
 // The key's bytes from its one place; false with exitCode as ReadKey.
-bool ReadKeyBytes(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
-                  std::string& key, KeySource& source, int& exitCode) {
+bool ReadKeyBytes(const CommandShape& shape, ParsedArguments& parsed, const KeyOptions& options,
+                  CliStreams& io, std::string& key, KeySource& source, int& exitCode) {
     std::string text;
     WipeOnExit wipeText(text);
-    if (!ReadKeyText(shape, parsed, io, text, source, exitCode)) return false;
+    if (!ReadKeyText(shape, parsed, options, io, text, source, exitCode)) return false;
     std::string problem;
     if (!ReadHexText(text, ReadingOf(parsed), key, problem)) {
         exitCode = Failure(io, shape.name, source.label + ": " + problem);
@@ -183,9 +191,9 @@ bool ReadKeyBytes(const CommandShape& shape, ParsedArguments& parsed, CliStreams
 }  // namespace
 
 bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
-             CliStreams& io, std::string& key, int& exitCode) {
+             CliStreams& io, std::string& key, int& exitCode, const KeyOptions& options) {
     KeySource source;
-    if (!ReadKeyBytes(shape, parsed, io, key, source, exitCode)) return false;
+    if (!ReadKeyBytes(shape, parsed, options, io, key, source, exitCode)) return false;
     const auto& allowed = lengths.allowed;
     if (std::find(allowed.begin(), allowed.end(), key.size()) == allowed.end()) {
         exitCode =
@@ -198,9 +206,9 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
     if (lengths.type) {
         type = *lengths.type;
     } else {
-        DefaultKeyType(key.size(), type);  // 8 DES, 16 and 24 Triple-DES
+        DefaultKeyType(key.size(), type);
     }
-    if (!CheckExpectedKcv(shape, parsed, key, type, io, exitCode)) {
+    if (!CheckExpectedKcv(shape, parsed, options, key, type, io, exitCode)) {
         SecureWipe(key);
         return false;
     }
@@ -208,9 +216,9 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
 }
 
 bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
-                  std::string& key, KeyType& type, int& exitCode) {
+                  std::string& key, KeyType& type, int& exitCode, const KeyOptions& options) {
     KeySource source;
-    if (!ReadKeyBytes(shape, parsed, io, key, source, exitCode)) return false;
+    if (!ReadKeyBytes(shape, parsed, options, io, key, source, exitCode)) return false;
     std::string problem;
     if (KeyTypeOf(parsed, type)) {
         if (!KeyLengthFits(type, key.size()))
@@ -224,7 +232,7 @@ bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams
         SecureWipe(key);
         return false;
     }
-    if (!CheckExpectedKcv(shape, parsed, key, type, io, exitCode)) {
+    if (!CheckExpectedKcv(shape, parsed, options, key, type, io, exitCode)) {
         SecureWipe(key);
         return false;
     }
