@@ -5,6 +5,7 @@
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
 #include "cli/DukptCommand.h"
+#include "cli/KeyBlockCommand.h"
 #include "cli/KeyCommands.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
@@ -31,6 +32,7 @@ constexpr const CliCommand* kCommands[] = {
     &kMacCommand,
     &kPinBlockCommand,
     &kKeyPartsCommand,
+    &kKeyBlockCommand,
     &kDiagnoseCommand,
     &kSelfTestCommand,
     &kDukptCommand,

@@ -66,7 +66,9 @@ const char kUsageTail[] =
     "     except what a conversion wrote before the fault. Also: diagnose found\n"
     "     no match; key-parts parity found bytes with even parity.\n"
     "  2  wrong usage; the usage is printed on standard error\n"
-    "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded\n";
+    "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded\n"
+    "  4  key-block unwrap: the MAC does not verify (not the block's KBPK, or an\n"
+    "     altered block)\n";
 
 // Where a command's summary begins; a longer synopsis stands on a line of
 // its own.

@@ -58,31 +58,35 @@ bool ReadKeyFile(const std::string& path, std::string& text, std::string& proble
 
 // The key text of the one place the arguments give; false with exitCode
 // when there is none, more than one, or it cannot be read.
-bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
-                 std::string& text, KeySource& source, int& exitCode) {
-    const bool fromOption = parsed.values.count("--key") != 0;
-    const bool fromFile = parsed.values.count("--key-file") != 0;
-    const bool fromEnvironment = parsed.values.count("--key-env") != 0;
+bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOptions& options,
+                 CliStreams& io, std::string& text, KeySource& source, int& exitCode) {
+    const bool fromOption = parsed.values.count(options.value) != 0;
+    const bool fromFile = parsed.values.count(options.file) != 0;
+    const bool fromEnvironment = parsed.values.count(options.environment) != 0;
     const bool fromPositional = shape.key == KeyPlace::Positional && !fromFile && !fromEnvironment;
     const int given = int{fromOption} + int{fromFile} + int{fromEnvironment} + int{fromPositional};
-    const std::string places = shape.key == KeyPlace::Option ? "--key, --key-file or --key-env"
-                                                             : "KEY, --key-file or --key-env";
+    const std::string places = std::string(shape.key == KeyPlace::Option ? options.value : "KEY") +
+                               ", " + options.file + " or " + options.environment;
+    const std::string label = options.label;
     if (given != 1) {
         exitCode = UsageError(
-            io, shape, (given == 0 ? "the key is missing: give " : "give the key once: ") + places);
+            io, shape,
+            (given == 0 ? "the " + label + " is missing: give " : "give the " + label + " once: ") +
+                places);
         return false;
     }
     std::string problem;
     if (fromFile) {
-        source = {KeySource::File, parsed.values.at("--key-file"), ""};
-        source.label = "key file " + source.name;
+        source = {KeySource::File, parsed.values.at(options.file), ""};
+        source.label = label + " file " + source.name;
         const bool read = source.name == "-" ? ReadBounded(io.in, kMaxKeyText, text)
                                              : ReadKeyFile(source.name, text, problem);
         if (!read && problem.empty())
-            problem = "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a key";
+            problem =
+                "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a " + label;
     } else if (fromEnvironment) {
-        source = {KeySource::Environment, parsed.values.at("--key-env"), ""};
-        source.label = "key variable " + source.name;
+        source = {KeySource::Environment, parsed.values.at(options.environment), ""};
+        source.label = label + " variable " + source.name;
         const char* value = std::getenv(source.name.c_str());
         if (value == nullptr)
             problem = "not set";
@@ -90,12 +94,13 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
             text = value;
     } else {
         // The argument's own copy goes as soon as it has been read.
-        std::string& argument = fromOption ? parsed.values.at("--key") : parsed.positionals.front();
-        source = {KeySource::Argument, "", "key"};
+        std::string& argument =
+            fromOption ? parsed.values.at(options.value) : parsed.positionals.front();
+        source = {KeySource::Argument, "", label};
         if (argument == "-") {
             if (!ReadBounded(io.in, kMaxKeyText, text))
                 problem = "more than " + std::to_string(kMaxKeyText) +
-                          " bytes on standard input, too long for a key";
+                          " bytes on standard input, too long for a " + label;
         } else {
             text = argument;
         }
@@ -111,8 +116,10 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
 
 // The --expect-kcv gate; true when it is not given or the key passes it.
 bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
-                      const std::string& key, CliStreams& io, int& exitCode) {
-    auto it = parsed.values.find("--expect-kcv");
+                      const KeyOptions& options, const std::string& key, CliStreams& io,
+                      int& exitCode) {
+    if (options.expectKcv == nullptr) return true;
+    auto it = parsed.values.find(options.expectKcv);
     if (it == parsed.values.end()) return true;
     std::string expected;
     std::string problem;
@@ -130,8 +137,8 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
     KeyCheckValue(key, computed, expected.size());
     if (computed != expected) {
         exitCode = Failure(io, shape.name,
-                           "key: KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
-                               BytesToHex(computed));
+                           std::string(options.label) + ": KCV mismatch: expected " +
+                               BytesToHex(expected) + ", computed " + BytesToHex(computed));
         return false;
     }
     return true;
@@ -139,24 +146,25 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
 
 }  // namespace
 
-bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed) {
+bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed,
+                           const KeyOptions& options) {
     auto value = [&](const char* name) {
         auto it = parsed.values.find(name);
         return it != parsed.values.end() && it->second == "-";
     };
-    if (parsed.values.count("--key-file")) return value("--key-file");
-    if (parsed.values.count("--key-env")) return false;
-    if (shape.key == KeyPlace::Option) return value("--key");
+    if (parsed.values.count(options.file)) return value(options.file);
+    if (parsed.values.count(options.environment)) return false;
+    if (shape.key == KeyPlace::Option) return value(options.value);
     return shape.key == KeyPlace::Positional && !parsed.positionals.empty() &&
            parsed.positionals.front() == "-";
 }
 
 bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
-             CliStreams& io, std::string& key, int& exitCode) {
+             CliStreams& io, std::string& key, int& exitCode, const KeyOptions& options) {
     std::string text;
     WipeOnExit wipeText(text);
     KeySource source;
-    if (!ReadKeyText(shape, parsed, io, text, source, exitCode)) return false;
+    if (!ReadKeyText(shape, parsed, options, io, text, source, exitCode)) return false;
     std::string problem;
     if (!ReadHexText(text, ReadingOf(parsed), key, problem)) {
         exitCode = Failure(io, shape.name, source.label + ": " + problem);
@@ -170,7 +178,7 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
         SecureWipe(key);
         return false;
     }
-    if (!CheckExpectedKcv(shape, parsed, key, io, exitCode)) {
+    if (!CheckExpectedKcv(shape, parsed, options, key, io, exitCode)) {
         SecureWipe(key);
         return false;
     }

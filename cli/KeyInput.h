@@ -28,9 +28,22 @@ extern const KeyLengths kDoubleLengthKey;       // 16 bytes
 extern const KeyLengths kDesKey;                // 8 bytes
 extern const KeyLengths kDesOrDoubleLengthKey;  // 8 or 16 bytes
 
+// The options that give one key, and the word that messages name it by.
+// The command's key takes the defaults; a command with a second key (the
+// KBPK of key-block) names options of its own and passes a shape whose key
+// place is Option.
+struct KeyOptions {
+    const char* value = "--key";  // HEX; the shape's key place decides whether it is KEY
+    const char* file = "--key-file";
+    const char* environment = "--key-env";
+    const char* expectKcv = "--expect-kcv";  // nullptr: no KCV check here
+    const char* label = "key";
+};
+
 // True when the key of a prepared command comes from standard input, so
 // that the command can refuse to read anything else from it.
-bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed);
+bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed,
+                           const KeyOptions& options = {});
 
 // Reads the key of a command prepared by PrepareCommand with shape (whose
 // key place is not None). A key given as KEY is taken out of
@@ -41,7 +54,7 @@ bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& par
 // malformed or unreadable key or expected value, a wrong length, a KCV
 // mismatch) or kExitUsage (the key given twice or not at all).
 bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
-             CliStreams& io, std::string& key, int& exitCode);
+             CliStreams& io, std::string& key, int& exitCode, const KeyOptions& options = {});
 
 // "08 D7 B4": the key check value of the first length bytes, for reports.
 // The key must be 8 or 16 bytes long.
