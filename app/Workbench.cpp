@@ -29,12 +29,14 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     KeyPartsTab = new TKeyPartsTab(link, Tabs);
     DiagnosisTab = new TDiagnosisTab(link, Tabs);
     DukptTab = new TDukptTab(link, Tabs);
+    KeyBlockTab = new TKeyBlockTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
     Tabs->addTab(DiagnosisTab, QStringLiteral("&Diagnosis"));
     Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
-    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab};
+    Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
+    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab, KeyBlockTab};
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Tabs);
     for (const QKeySequence& close :

@@ -26,6 +26,7 @@ class TPinBlockTab;
 class TKeyPartsTab;
 class TDiagnosisTab;
 class TDukptTab;
+class TKeyBlockTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -45,6 +46,7 @@ public:
     TKeyPartsTab* KeyPartsTab;
     TDiagnosisTab* DiagnosisTab;
     TDukptTab* DukptTab;
+    TKeyBlockTab* KeyBlockTab;
     QTabWidget* Tabs;
 
 private:
