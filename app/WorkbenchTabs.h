@@ -6,6 +6,7 @@
 
 #include "app/DiagnosisTab.h"
 #include "app/DukptTab.h"
+#include "app/KeyBlockTab.h"
 #include "app/KeyPartsTab.h"
 #include "app/MacTab.h"
 #include "app/PinBlockTab.h"
