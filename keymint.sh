@@ -4,8 +4,9 @@
 # is missing, builds incrementally, and then does its job:
 #   ./keymint.sh run     build and start the window (installs only what
 #                        building and running need)
-#   ./keymint.sh test    build and run the whole test suite (the install and
-#                        Debian package checks included), run every fuzz
+#   ./keymint.sh test    check the sources' formatting, build and run the
+#                        whole test suite (the install and Debian package
+#                        checks and the layer checks included), run every fuzz
 #                        target briefly, then run the suite again under
 #                        AddressSanitizer + UBSan; non-zero on any failure or report
 #   ./keymint.sh bench   build with optimisation and run the benchmarks, each
@@ -40,7 +41,7 @@ PACKAGE_PACKAGES=(help2man scdoc dpkg-dev)
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev openssl
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format-14
     xvfb xauth
     "${PACKAGE_PACKAGES[@]}" groff-base
     desktop-file-utils appstream lintian devscripts
@@ -93,6 +94,8 @@ cmd_run() {
 
 cmd_test() {
     ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    # Cheap and first: the sources are formatted.
+    scripts/format.sh --check
     # The run command may have set up the build directory without the tests.
     if [ -f "$BUILD_DIR/build.ninja" ]; then
         cmake -S . -B "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=ON >/dev/null

@@ -67,6 +67,7 @@ void ByteWriter::Write(const std::string& bytes) {
     if (FFormat == ByteFormat::Base64) {
         // Only whole groups of three: Base64 pads a short group.
         FHeld += bytes;
+        FWrittenAny = true;
         const std::size_t whole = FHeld.size() / 3 * 3;
         FOut << Base64Of(FHeld.substr(0, whole));
         FHeld.erase(0, whole);

@@ -36,10 +36,13 @@ public:
     // Writes what is held back and the line end of a text format. Call once.
     void Finish();
 
+    // Whether any byte has come to Write.
+    bool WroteAny() const { return FWrittenAny; }
+
 private:
     std::ostream& FOut;
     ByteFormat FFormat;
-    bool FWrittenAny = false;  // spaced: later pieces begin with a blank
+    bool FWrittenAny = false;  // bytes came; spaced: later pieces begin with a blank
     std::string FHeld;         // base64: the bytes of an unfinished group
 };
 

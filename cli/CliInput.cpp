@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/CliInput.h"
 
+#include "cli/SecretInput.h"
+
 namespace keymint {
 
-bool ReadBounded(std::istream& in, std::size_t limit, std::string& text) {
+bool ReadBounded(CliStreams& io, std::size_t limit, std::string& text) {
+    if (io.inFd >= 0) return ReadSecret(io.inFd, limit, text);
     text.assign(limit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    io.in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(io.in.gcount()));
     return text.size() <= limit;
 }
 
@@ -14,13 +17,13 @@ bool ReadsStandardInput(const std::vector<std::string>& positionals, std::size_t
     return index >= positionals.size() || positionals[index] == "-";
 }
 
-bool TextArgument(const std::vector<std::string>& positionals, std::size_t index, std::istream& in,
+bool TextArgument(const std::vector<std::string>& positionals, std::size_t index, CliStreams& io,
                   std::size_t limit, std::string& text) {
     if (!ReadsStandardInput(positionals, index)) {
         text = positionals[index];
         return true;
     }
-    return ReadBounded(in, limit, text);
+    return ReadBounded(io, limit, text);
 }
 
 bool ReadPiece(std::istream& in, std::size_t pieceSize, std::string& piece) {

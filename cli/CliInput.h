@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliStreams.h"
+
 namespace keymint {
 
 // The most that a key, message or cipher text may take on standard input or
@@ -16,16 +18,18 @@ namespace keymint {
 constexpr std::size_t kMaxKeyText = 4096;
 constexpr std::size_t kMaxMessageText = 16384;
 
-// Reads all of in into text, but never more than limit + 1 bytes: false
-// when in holds more than limit bytes (text is then cut).
-bool ReadBounded(std::istream& in, std::size_t limit, std::string& text);
+// Reads all of standard input into text, but never more than limit + 1
+// bytes: false when it holds more than limit bytes (text is then cut). From
+// io.inFd when there is one, through a wiped buffer (SecretInput.h); else
+// from io.in.
+bool ReadBounded(CliStreams& io, std::size_t limit, std::string& text);
 
 // True when the text argument at index comes from standard input: it is
 // missing or "-".
 bool ReadsStandardInput(const std::vector<std::string>& positionals, std::size_t index);
 
-// positionals[index] if present and not "-", else ReadBounded(in, limit).
-bool TextArgument(const std::vector<std::string>& positionals, std::size_t index, std::istream& in,
+// positionals[index] if present and not "-", else ReadBounded(io, limit).
+bool TextArgument(const std::vector<std::string>& positionals, std::size_t index, CliStreams& io,
                   std::size_t limit, std::string& text);
 
 // The next piece of at most pieceSize bytes; false at the end of in.

@@ -13,6 +13,10 @@ struct CliStreams {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
+    // The descriptor behind in, which texts read whole (keys, PINs, messages)
+    // are read from directly, past in's own buffer (SecretInput.h); -1 when
+    // in is no descriptor's stream.
+    int inFd = -1;
 };
 
 // Exit statuses of keymint-cli.

@@ -213,7 +213,9 @@ int RunConversion(Conversion conversion, const std::vector<std::string>& args, C
         }
         writer.Write(waiting);
         writer.Write(bytes);
-        writer.Finish();
+        // A fault before the first byte leaves the output empty, not a
+        // line of nothing.
+        if (writer.WroteAny()) writer.Finish();
         return Failure(io, spec.name, problem);
     };
 

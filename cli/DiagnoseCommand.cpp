@@ -55,7 +55,7 @@ bool OptionText(const ParsedArguments& parsed, const std::string& option, CliStr
         text = value;
         return true;
     }
-    if (ReadBounded(io.in, kMaxMessageText, text)) return true;
+    if (ReadBounded(io, kMaxMessageText, text)) return true;
     problem =
         option + ": more than " + std::to_string(kMaxMessageText) + " bytes on standard input";
     return false;

@@ -483,7 +483,7 @@ int RunPin(Sub sub, const std::vector<std::string>& args, CliStreams& io) {
     std::string text;
     WipeOnExit wipeText(text);
     const bool fromStdin = ReadsStandardInput(parsed.positionals, 0);
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxLineText, text))
+    if (!TextArgument(parsed.positionals, 0, io, kMaxLineText, text))
         return Failure(io, shape.name, "too long on standard input");
     if (fromStdin) DropLineEnd(text);
 
@@ -533,7 +533,7 @@ int RunMac(const std::vector<std::string>& args, CliStreams& io) {
                 "--length takes a number from 4 to " + std::to_string(dukpt.WorkingBlockSize()));
     }
     std::string text;
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxDataText, text))
+    if (!TextArgument(parsed.positionals, 0, io, kMaxDataText, text))
         return Failure(
             io, shape.name,
             "message: more than " + std::to_string(kMaxDataText) + " bytes on standard input");
@@ -577,7 +577,7 @@ int RunData(Sub sub, const std::vector<std::string>& args, CliStreams& io) {
     }
     std::string text;
     WipeOnExit wipeText(text);
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxDataText, text))
+    if (!TextArgument(parsed.positionals, 0, io, kMaxDataText, text))
         return Failure(
             io, shape.name,
             "data: more than " + std::to_string(kMaxDataText) + " bytes on standard input");

@@ -82,7 +82,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
     if (fromFile) {
         source = {KeySource::File, parsed.values.at("--key-file"), ""};
         source.label = "key file " + source.name;
-        const bool read = source.name == "-" ? ReadBounded(io.in, kMaxKeyText, text)
+        const bool read = source.name == "-" ? ReadBounded(io, kMaxKeyText, text)
                                              : ReadKeyFile(source.name, text, problem);
         if (!read && problem.empty())
             problem = "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a key";
@@ -99,7 +99,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
         std::string& argument = fromOption ? parsed.values.at("--key") : parsed.positionals.front();
         source = {KeySource::Argument, "", "key"};
         if (argument == "-") {
-            if (!ReadBounded(io.in, kMaxKeyText, text))
+            if (!ReadBounded(io, kMaxKeyText, text))
                 problem = "more than " + std::to_string(kMaxKeyText) +
                           " bytes on standard input, too long for a key";
         } else {

@@ -68,18 +68,24 @@ const CommandShape kAdjustShape{.name = "key-parts adjust",
 // The longest check value: one AES block.
 constexpr std::size_t kMaxCheckValue = 16;
 
+// "3 components; combine takes 2 or 3", or "" for a count that fits.
+std::string CountProblem(std::size_t count) {
+    if (count >= 2 && count <= 3) return "";
+    return std::to_string(count) + (count == 1 ? " component" : " components") +
+           "; combine takes 2 or 3";
+}
+
 // The texts of the components: the arguments, or with "-" alone the
-// non-empty lines of standard input.
-bool ComponentTexts(const ParsedArguments& parsed, CliStreams& io, std::vector<std::string>& texts,
-                    std::string& problem) {
+// non-empty lines of standard input. kExitOk, or the status after the
+// report: wrong arguments are wrong usage, bad data on standard input is a
+// failure, as for every other command.
+int ComponentTexts(const ParsedArguments& parsed, CliStreams& io, std::vector<std::string>& texts) {
     const auto& positionals = parsed.positionals;
     if (positionals.size() == 1 && positionals[0] == "-") {
         std::string input;
         WipeOnExit wipeInput(input);
-        if (!ReadBounded(io.in, 3 * kMaxKeyText, input)) {
-            problem = "standard input: too long for three components";
-            return false;
-        }
+        if (!ReadBounded(io, 3 * kMaxKeyText, input))
+            return Failure(io, kCombineShape.name, "standard input: too long for three components");
         std::size_t start = 0;
         while (start < input.size()) {
             std::size_t end = input.find('\n', start);
@@ -89,21 +95,17 @@ bool ComponentTexts(const ParsedArguments& parsed, CliStreams& io, std::vector<s
             SecureWipe(line);
             start = end + 1;
         }
-    } else {
-        for (const auto& p : positionals) {
-            if (p == "-") {
-                problem = "\"-\" stands alone: all components from standard input, one a line";
-                return false;
-            }
-            texts.push_back(p);
-        }
+        const std::string problem = CountProblem(texts.size());
+        return problem.empty() ? kExitOk : Failure(io, kCombineShape.name, problem);
     }
-    if (texts.size() < 2 || texts.size() > 3) {
-        problem = std::to_string(texts.size()) +
-                  (texts.size() == 1 ? " component" : " components") + "; combine takes 2 or 3";
-        return false;
+    for (const auto& p : positionals) {
+        if (p == "-")
+            return UsageError(io, kCombineShape,
+                              "\"-\" stands alone: all components from standard input, one a line");
+        texts.push_back(p);
     }
-    return true;
+    const std::string problem = CountProblem(texts.size());
+    return problem.empty() ? kExitOk : UsageError(io, kCombineShape, problem);
 }
 
 bool ReadExpectedKcv(const ParsedArguments& parsed, std::string& expected, std::string& problem) {
@@ -149,7 +151,8 @@ int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
     std::vector<std::string> texts, parts;
     WipeOnExit wipeTexts(texts);  // components are keys
     WipeOnExit wipeParts(parts);
-    if (!ComponentTexts(parsed, io, texts, problem)) return UsageError(io, kCombineShape, problem);
+    exitCode = ComponentTexts(parsed, io, texts);
+    if (exitCode != kExitOk) return exitCode;
     KeyType type = KeyType::Des;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string place = "component " + std::to_string(i + 1) + ": ";

@@ -25,8 +25,11 @@ const char kMacUsage[] =
     "  --padding N             algorithms 1 and 3: 1: zero bytes to a whole block,\n"
     "                          an empty message becomes one zero block (default);\n"
     "                          2: 80 then zero bytes, always added; 3: a block\n"
-    "                          holding the bit length of the message first, then\n"
-    "                          as 1. CMAC pads its own way and takes none\n"
+    "                          holding the bit length of the message, then the\n"
+    "                          message zero-filled to whole blocks: an empty\n"
+    "                          message gives that block alone (read the other\n"
+    "                          way, one zero block follows; \"diagnose --mac\"\n"
+    "                          tries both). CMAC pads its own way and takes none\n"
     "  --length N              the MAC's bytes, the leftmost: 4 to 8 (default 8);\n"
     "                          CMAC 4 to the block, 8 for Triple-DES and 16 for\n"
     "                          AES (default the whole block)\n"
@@ -175,7 +178,7 @@ int RunMac(const std::vector<std::string>& args, CliStreams& io) {
     }
 
     std::string text;
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxMacText, text))
+    if (!TextArgument(parsed.positionals, 0, io, kMaxMacText, text))
         return Failure(
             io, "mac",
             "message: more than " + std::to_string(kMaxMacText) + " bytes on standard input");

@@ -137,7 +137,7 @@ bool ReadMessageRequest(const CommandShape& shape, const std::vector<std::string
     std::string key;
     WipeOnExit wipeKey(key);
     if (!ReadKey(shape, parsed, kDoubleLengthKey, io, key, exitCode)) return false;
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxMessageText, request.text)) {
+    if (!TextArgument(parsed.positionals, 0, io, kMaxMessageText, request.text)) {
         exitCode = Failure(io, shape.name,
                            argument + ": more than " + std::to_string(kMaxMessageText) +
                                " bytes on standard input, far more than a message can take");

@@ -9,21 +9,34 @@
 //     socket, a directory), reached through links or not: opened for writing
 //     and written directly, as cp does, so a device stays a device and a
 //     write error is the device's ("No space left on device" for /dev/full);
-//   - a regular file, or no file yet: a temporary file next to it, written
-//     through the descriptor that mkstemp returned and renamed onto OUTPUT
-//     by Commit, so OUTPUT is never left half-written. It gets OUTPUT's mode
-//     and, where the process may, its owner and group (set-user and
-//     set-group bits only with the owner); a new OUTPUT is 0600. A symbolic
-//     link is resolved once, to the end of its chain, and its target is what
-//     is replaced (or created, when the link dangles): the link stays a link.
-//     The temporary file is ".NAME.keymint-XXXXXX", or ".keymint-XXXXXX" when
-//     that name is too long for the directory; it is removed when the object
-//     dies without Commit, and by SIGINT, SIGTERM and SIGHUP.
+//   - a regular file, or no file yet: written to a temporary file in its
+//     directory and put in OUTPUT's place by Commit, so OUTPUT is never left
+//     half-written. A file that the process could not have opened for
+//     writing is refused first, with the system's reason, as cp refuses it.
+//     The temporary file gets OUTPUT's mode, owner and group; when the owner
+//     or group cannot be kept, OUTPUT is refused before anything is written.
+//     A new OUTPUT is 0600. The temporary file has no name while it is
+//     written (O_TMPFILE), so that nothing, not even SIGKILL, can leave it
+//     behind; Commit links it in as ".NAME.keymint-XXXXXX" (".keymint-XXXXXX"
+//     when that name is too long) with every signal held back, and renames it
+//     onto OUTPUT. Where the file system takes no unnamed files, the file has
+//     that name from the start; it is removed when the object dies without
+//     Commit, and by every signal that ends the process (SignalCleanup.h).
+//
+// A symbolic link is followed as the kernel follows one with its
+// protected_symlinks rule on: a link in a world-writable sticky directory
+// (/tmp) only when the link's owner is the directory's owner or the
+// effective user, at every link of a chain; otherwise OUTPUT is refused,
+// naming the link and the rule. The file at the end of the chain is what is
+// written or replaced (or created, when the link dangles): the link stays a
+// link.
 //
 // Failure contract: the constructor and Commit throw std::system_error with
 // the OS error code and a message naming OUTPUT (a directory gives EISDIR, a
-// socket ENXIO, a missing or closed directory its reason). A FIFO without a
-// reader blocks the constructor until one comes, as any writer of a FIFO.
+// socket ENXIO, a missing or closed directory its reason, a file the user
+// could not write EACCES or EROFS, an owner or group that cannot be kept
+// EPERM, a link the rule refuses EACCES). A FIFO without a reader blocks the
+// constructor until one comes, as any writer of a FIFO.
 
 #include <string>
 
@@ -31,7 +44,12 @@ namespace keymint {
 
 class OutputTarget {
 public:
-    explicit OutputTarget(std::string path);
+    enum class Temporary : std::uint8_t {
+        Unnamed,  // O_TMPFILE where the file system allows it, else Named
+        Named,    // a named file from the start, as on a file system without O_TMPFILE
+    };
+
+    explicit OutputTarget(std::string path, Temporary temporary = Temporary::Unnamed);
     ~OutputTarget();
     OutputTarget(const OutputTarget&) = delete;
     OutputTarget& operator=(const OutputTarget&) = delete;
@@ -41,26 +59,32 @@ public:
 
     // False when OUTPUT is written directly: what was written before a
     // failure stays there and cannot be taken back.
-    bool ReplacesOnCommit() const { return !FTemporaryPath.empty(); }
+    bool ReplacesOnCommit() const { return FReplaces; }
 
-    // Ends the writing: a temporary file is flushed to the disk, closed and
-    // renamed onto OUTPUT; a file opened directly is closed. Either close is
+    // True while a temporary file with a name exists in OUTPUT's directory.
+    bool HasNamedTemporary() const { return !FTemporaryPath.empty(); }
+
+    // Ends the writing: a temporary file is flushed to the disk, given its
+    // place and closed; a file opened directly is closed. Either close is
     // checked, since some file systems report a failed write only there.
     void Commit();
 
 private:
-    void OpenDirectly();
-    void CreateTemporary(const std::string& target);
+    void OpenDirectly(const std::string& target);
+    bool CreateUnnamed(const std::string& target);
+    void CreateNamed(const std::string& target);
     void CopyOwnerAndMode(const std::string& target);
+    void CommitUnnamed();
     void RemoveTemporary();
     void Release();
     [[noreturn]] void Fail(const std::string& what) const;
 
     std::string FPath;           // as the user gave it, for messages
     std::string FTarget;         // the name the temporary file is renamed onto
-    std::string FTemporaryPath;  // empty when OUTPUT is written directly
+    std::string FTemporaryPath;  // the temporary file's name, while it has one
     int FFd = -1;
-    bool FOwned = false;  // FFd was opened here and is closed here
+    bool FOwned = false;     // FFd was opened here and is closed here
+    bool FReplaces = false;  // FFd is a temporary file that Commit puts in place
 };
 
 }  // namespace keymint

@@ -122,7 +122,7 @@ bool ReadRequest(const CommandShape& shape, const std::string& what,
     }
     const KeyLengths& lengths = request.format == Iso4Format ? kAesKey : kTripleDesKey;
     if (!ReadKey(shape, parsed, lengths, io, request.key, exitCode)) return false;
-    if (!TextArgument(parsed.positionals, 0, io.in, kMaxPinText, request.text)) {
+    if (!TextArgument(parsed.positionals, 0, io, kMaxPinText, request.text)) {
         exitCode = Failure(io, shape.name, what + ": too long on standard input");
         return false;
     }

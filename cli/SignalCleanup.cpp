@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -12,7 +13,10 @@ namespace keymint {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that a handler
+// can catch; SIGKILL and SIGSTOP cannot be.
+constexpr int kSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                            SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
 constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // What the handler may touch: a name filled in before gArmed is set, and
@@ -73,6 +77,11 @@ void DisarmRemovalOnSignal() {
         if (gInstalled[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
         gInstalled[i] = false;
     }
+}
+
+const std::vector<int>& CleanupSignalList() {
+    static const std::vector<int> list(std::begin(kSignals), std::end(kSignals));
+    return list;
 }
 
 }  // namespace keymint

@@ -1,24 +1,27 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Removal of a temporary file when SIGINT, SIGTERM or SIGHUP ends the
-// process: the handler unlinks the name prepared beforehand (unlink is
-// async-signal-safe) and raises the signal again with its default action,
-// so that the process still ends with that signal. A signal the process
-// ignores when the file is armed stays ignored. One file at a time: the
-// process writes one OUTPUT.
+// Removal of a temporary file when a signal ends the process: every signal
+// that can be caught and whose default action ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGXFSZ and SIGPIPE). The handler unlinks the name prepared
+// beforehand (unlink is async-signal-safe) and raises the signal again with
+// its default action, so that the process still ends with that signal. A
+// signal the process ignores when the file is armed stays ignored. One file
+// at a time: the process writes one OUTPUT. SIGKILL cannot be caught: only a
+// file without a name (O_TMPFILE) is safe from it.
 
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 namespace keymint {
 
-// Holds SIGINT, SIGTERM and SIGHUP back in the calling thread while it
-// lives; one that arrives meanwhile is delivered when it dies. Creating and
-// arming a file, and renaming and disarming it, go under one such block, so
-// that no signal finds a file that exists and is not armed, or a name that
-// is armed and belongs to someone else's file already.
+// Holds those signals back in the calling thread while it lives; one that arrives meanwhile is
+// delivered when it dies. Creating and arming a file, and renaming and disarming it, go under one
+// such block, so that no signal finds a file that exists and is not armed, or a name that is armed
+// and belongs to someone else's file already.
 class HeldSignals {
 public:
     HeldSignals();
@@ -38,5 +41,8 @@ void ArmRemovalOnSignal(const std::string& path);
 
 // Forgets the armed name and puts back the handlers that were there before.
 void DisarmRemovalOnSignal();
+
+// The signals above, for tests.
+const std::vector<int>& CleanupSignalList();
 
 }  // namespace keymint

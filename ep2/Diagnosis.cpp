@@ -55,7 +55,8 @@ const char* OnOff(bool padding) { return padding ? "padding on" : "padding off";
 
 std::string MacWords(const TMacTrial& t) {
     return KeyUseName(t.use) + ", algorithm " + std::to_string(t.algorithm) + ", padding method " +
-           std::to_string(t.padding);
+           std::to_string(t.padding) +
+           (t.withZeroBlock ? " with a zero block after the length block" : "");
 }
 
 }  // namespace
@@ -135,6 +136,13 @@ std::int32_t TDiagnosis::Mac(std::string key, std::string message, std::string m
                 std::string ours;
                 macs.Compute(algorithm, padding, useKey, message, mac.size(), ours);
                 found.push_back({use, algorithm, padding, ours == mac});
+                if (padding != LengthPadding || !message.empty() || ours == mac) continue;
+                // The other reading of method 3 for an empty message: its
+                // length block (eight zero bytes) and one zero block, which
+                // method 1 leaves as they are.
+                macs.Compute(algorithm, ZeroPadding, useKey, std::string(16, '\0'), mac.size(),
+                             ours);
+                found.back().matches = found.back().withZeroBlock = ours == mac;
             }
         }
     }

@@ -12,7 +12,9 @@
 //   Mac         key + message + the peer's MAC: MAC algorithms 1 and 3 with
 //               padding methods 1, 2 and 3 under every key use, 36 MACs;
 //               the peer's MAC (4 to 8 bytes) is compared with the leftmost
-//               bytes of each.
+//               bytes of each. For an empty message, method 3 is tried in
+//               both readings: the length block alone, and the length block
+//               and one zero block (see payment/Mac.h).
 // The trials come back as data, every trial and not only the matches; Report
 // turns them into lines such as "matches: Variant MAC Send, padding on".
 //
@@ -56,6 +58,9 @@ struct TMacTrial {
     TMacAlgorithm algorithm;
     TMacPadding padding;
     bool matches;
+    // Method 3 of an empty message matched in its other reading: the length
+    // block followed by one zero block.
+    bool withZeroBlock = false;
 };
 
 class TDiagnosis {

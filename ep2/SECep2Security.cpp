@@ -77,6 +77,7 @@ TSECep2Security::TSECep2Security(std::int32_t errorBase) : FErrorBase(errorBase)
 
 std::int32_t TSECep2Security::KeyVariant(std::int32_t index, std::string key,
                                          std::string& variant) {
+    WipeOnExit wipeKey(key);  // this call's own copy of the key
     std::int32_t result = 0;
     variant.clear();
     if (index < 0 || index >= static_cast<std::int32_t>(kVariantCount)) {
@@ -89,6 +90,9 @@ std::int32_t TSECep2Security::KeyVariant(std::int32_t index, std::string key,
     const std::uint16_t mask = VariantRow(static_cast<std::size_t>(index)).mask;
     const auto high = static_cast<char>(mask >> 8);
     const auto low = static_cast<char>(mask & 0xFF);
+    // Room for the whole variant first: a string that grows leaves the
+    // bytes it had in the buffer it gives up.
+    variant.reserve(kKeyLength);
     for (std::size_t i = 0; i < kKeyLength; i += 2) {
         variant += static_cast<char>(key[i] ^ high);
         variant += static_cast<char>(key[i + 1] ^ low);

@@ -16,7 +16,10 @@
 //   1  M 00 .. 00 to whole blocks; an empty M becomes one zero block
 //   2  M 80 00 .. 00, always added (a whole block when M fills its blocks)
 //   3  L M 00 .. 00: a block L holding the bit length of M as a big-endian
-//      64-bit number, then M zero-filled to whole blocks (none for empty M)
+//      64-bit number, then M zero-filled to whole blocks (none for empty M:
+//      the standard's text can also be read as adding one zero block, as
+//      some libraries do; this one takes the zero-fill of method 3 as
+//      "possibly none", and the diagnosis tries the other reading too)
 // The MAC is the leftmost 4 to 8 bytes of the final block (4 to 16 for CMAC
 // under AES).
 //

@@ -99,6 +99,8 @@ CliResult WindowConversion(const std::string& command, const std::string& text) 
     TUTBase64 base64;
     std::string bytes;
     const std::uint8_t code = base64.Decode(text, bytes);
+    // A fault before the first byte shows nothing, not an empty line.
+    if (code != 0 && bytes.empty()) return {1, "", ""};
     return {code == 0 ? 0 : 1, BytesToHex(bytes) + "\n", ""};
 }
 

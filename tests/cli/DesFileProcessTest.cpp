@@ -143,13 +143,31 @@ TEST_F(DesFileProcess, FifoInputFedInSmallPiecesGivesTheWholeCipherText) {
     }
 }
 
-// SIGINT, SIGTERM and SIGHUP in the middle of a run: the process ends by the
-// signal, and the temporary file that held the first chunks is gone.
+// Whether the process holds open a file of dir other than the FIFO: its
+// temporary OUTPUT, named or not ("dir/#1234 (deleted)" for an unnamed one).
+bool HoldsTemporaryFile(pid_t pid, const fs::path& dir, const std::string& fifo) {
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(dir.string() + "/", 0) == 0 && target != fifo) return true;
+    }
+    return false;
+}
+
+// Every signal that ends the process, SIGKILL included, in the middle of a
+// run that would replace OUTPUT: the process ends by the signal, OUTPUT keeps
+// its bytes, and no temporary file is left beside it.
 TEST_F(DesFileProcess, SignalInTheMiddleLeavesNoTemporaryFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    WriteFile(output, "old");
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                          SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGKILL}) {
         SCOPED_TRACE(strsignal(sig));
-        const pid_t pid = testing::StartProcess(DesFile("decrypt", fifo, output));
+        std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -c 0 && exec \"$@\"", "sh"};
+        const std::vector<std::string> run = DesFile("decrypt", fifo, output);
+        args.insert(args.end(), run.begin(), run.end());
+        const pid_t pid = testing::StartProcess(args);
         const int writer = OpenFifoWriter(fifo);
         if (writer < 0) {
             ::kill(pid, SIGKILL);
@@ -159,14 +177,16 @@ TEST_F(DesFileProcess, SignalInTheMiddleLeavesNoTemporaryFile) {
         WriteAll(writer, std::string(8192, 'c').data(), 8192);
         // Wait for the temporary file; the run then blocks reading the FIFO.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (EntryCount(dir.Path()) < 2 && std::chrono::steady_clock::now() < deadline)
+        while (!HoldsTemporaryFile(pid, dir.Path(), fifo) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(EntryCount(dir.Path()), 2u) << "no temporary file appeared";
+        ASSERT_TRUE(HoldsTemporaryFile(pid, dir.Path(), fifo)) << "no temporary file appeared";
         ::kill(pid, sig);
         const int status = testing::WaitForProcess(pid);
         ::close(writer);
         EXPECT_EQ(status, 128 + sig);
-        EXPECT_EQ(EntryCount(dir.Path()), 1u) << "the temporary file was left behind";
+        EXPECT_EQ(ReadFile(output), "old");
+        EXPECT_EQ(EntryCount(dir.Path()), 2u) << "the temporary file was left behind";
     }
 }
 
@@ -225,6 +245,21 @@ TEST_F(DesFileProcess, StandardInputAndOutput) {
     }
 }
 
+// Started with standard output closed, OUTPUT "-" is a write error with the
+// system's reason; INPUT must not take descriptor 1 and pass for it.
+TEST_F(DesFileProcess, ClosedStandardOutputIsAWriteError) {
+    WriteFile(input, "plain text");
+    std::vector<std::string> args = {"/bin/sh", "-c", "exec \"$@\" >&-", "sh"};
+    const std::vector<std::string> run = DesFile("encrypt", input, "-", {"-q"});
+    args.insert(args.end(), run.begin(), run.end());
+    const ProcessResult r = RunProcess(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "keymint-cli des-file: " + input +
+                         " -> standard output: cannot write 'standard output': Bad file "
+                         "descriptor\n");
+    EXPECT_EQ(ReadFile(input), "plain text");
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define KEYMINT_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -247,6 +282,49 @@ TEST(CliProcessLimits, OutOfMemoryIsOneLineAndStatusOne) {
     } else {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "keymint-cli: out of memory\n");
+    }
+}
+
+// Under any address space limit at which keymint-cli loads at all, it ends
+// with success or with "out of memory" and status 1, never with an abort:
+// also in the narrow band where even throwing std::bad_alloc fails, and
+// where the allocations before main fail. The limits go up from the lowest
+// at which the loader starts the program, in steps of 8 KiB.
+TEST(CliProcessLimits, NoMemoryLimitEndsInAnAbort) {
+#ifdef KEYMINT_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+    auto runUnder = [](std::size_t kib, const std::vector<std::string>& args,
+                       const std::string& input) {
+        std::vector<std::string> argv = {"/bin/sh", "-c",
+                                         "ulimit -v " + std::to_string(kib) + " && exec \"$@\"",
+                                         "sh", KEYMINT_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProcess(argv, input);
+    };
+    // The loader reports what it cannot map with status 127; keymint-cli never does.
+    std::size_t low = 0, high = 256 * 1024;
+    ASSERT_NE(runUnder(high, {"--version"}, "").status, 127);
+    while (high - low > 1) {
+        const std::size_t middle = (low + high) / 2;
+        (runUnder(middle, {"--version"}, "").status == 127 ? low : high) = middle;
+    }
+    const std::string key = "0123456789ABCDEFFEDCBA9876543210";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+        {{"--version"}, ""},
+        {{"kcv", key}, ""},
+        {{"encrypt", key, "a message"}, ""},
+        {{"ascii-to-hex"}, std::string(256 * 1024, 'm')},
+    };
+    for (std::size_t kib = high; kib < high + 1024; kib += 8) {
+        for (const auto& [args, input] : runs) {
+            const ProcessResult r = runUnder(kib, args, input);
+            SCOPED_TRACE("ulimit -v " + std::to_string(kib) + ": " + args[0]);
+            if (r.status != 0) {
+                ASSERT_EQ(r.status, 1) << r.err;
+                ASSERT_EQ(r.err, "keymint-cli: out of memory\n");
+            }
+        }
     }
 }
 

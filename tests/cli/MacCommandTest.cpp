@@ -70,5 +70,24 @@ TEST(MacCommand, CmacAndThreeKeyTable) {
     // clang-format on
 }
 
+// Padding method 3 of an empty message is its length block alone, eight
+// zero bytes, which method 1 makes of it too; the other reading adds one
+// zero block, which "diagnose --mac" recognises.
+TEST(MacCommand, EmptyMessageUnderMethodThreeIsTheLengthBlockAlone) {
+    const auto method1 = testing::RunInProcess({"mac", "--padding", "1", kKey, ""});
+    const auto method3 = testing::RunInProcess({"mac", "--padding", "3", kKey, ""});
+    const auto twoBlocks =
+        testing::RunInProcess({"mac", "--padding", "1", "--hex", kKey, std::string(32, '0')});
+    ASSERT_EQ(method3.status, 0);
+    EXPECT_EQ(method3.out, method1.out);
+    EXPECT_NE(method3.out, twoBlocks.out);
+    const auto diagnosed = testing::RunInProcess(
+        {"diagnose", kKey, "--message", "", "--mac", twoBlocks.out.substr(0, 23)});
+    EXPECT_EQ(diagnosed.status, 0) << diagnosed.err;
+    EXPECT_EQ(diagnosed.out,
+              "matches: Plain key, algorithm 3, padding method 3 with a zero block after the "
+              "length block\n");
+}
+
 }  // namespace
 }  // namespace keymint

@@ -3,7 +3,10 @@
 // what it stands for after, and nothing but OUTPUT is left in the directory.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <system_error>
 
 #include "cli/OutputTarget.h"
+#include "cli/SignalCleanup.h"
 #include "tests/support/ScratchDevice.h"
 #include "tests/support/TempDirectory.h"
 
@@ -61,7 +65,8 @@ int AsUnprivilegedUser(const std::function<int()>& body) {
     if (::geteuid() != 0) return body();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(255);
         ::_exit(body());
     }
     int status = 0;
@@ -90,7 +95,8 @@ TEST(OutputTargetRegular, ReplacedWithItsModeAndOwner) {
         ino_t before = 0;
         if (c.mode >= 0) {
             WriteFile(output, "old and longer contents");
-            if (c.owner != me && me != 0) continue;  // only root can give a file away
+            if (c.owner != me && me != 0) continue;   // only root can give a file away
+            if (c.mode == 0444 && me != 0) continue;  // refused: only root may write it
             ASSERT_EQ(::chown(output.c_str(), c.owner, c.owner), 0);
             ASSERT_EQ(::chmod(output.c_str(), static_cast<mode_t>(c.mode)), 0);
             before = Lstat(output).st_ino;
@@ -215,10 +221,12 @@ TEST(OutputTargetFailures, LeaveEverythingAsItWas) {
                       [&] { return ErrorOf([&] { OutputTarget target(path.string()); }); }),
                   EACCES);
     }
-    {
-        OutputTarget abandoned(output.string());
+    for (const auto temporary :
+         {OutputTarget::Temporary::Named, OutputTarget::Temporary::Unnamed}) {
+        OutputTarget abandoned(output.string(), temporary);
         WriteAll(abandoned.Descriptor(), kBytes);
-        EXPECT_EQ(EntryCount(dir.Path()), 4u) << "the temporary file is missing";
+        EXPECT_EQ(EntryCount(dir.Path()), abandoned.HasNamedTemporary() ? 4u : 3u)
+            << "the temporary file is missing";
     }
     EXPECT_EQ(ReadFile(output), "old");
     EXPECT_EQ(ReadFile(closed / "out.bin"), "old");
@@ -229,18 +237,172 @@ TEST(OutputTargetFailures, LeaveEverythingAsItWas) {
 }
 
 // ".NAME.keymint-XXXXXX" for a NAME of 250 bytes is longer than a directory
-// entry may be; the shorter ".keymint-XXXXXX" takes its place.
+// entry may be; the shorter ".keymint-XXXXXX" takes its place, from the
+// start for a named temporary file, at the end for an unnamed one.
 TEST(OutputTargetRegular, LongNameGetsAShortTemporaryName) {
+    for (const auto temporary :
+         {OutputTarget::Temporary::Named, OutputTarget::Temporary::Unnamed}) {
+        TempDirectory dir;
+        const fs::path output = dir / std::string(250, 'n');
+        OutputTarget target(output.string(), temporary);
+        ASSERT_TRUE(target.ReplacesOnCommit());
+        if (target.HasNamedTemporary()) {
+            ASSERT_EQ(EntryCount(dir.Path()), 1u);
+            const std::string temporaryName =
+                fs::directory_iterator(dir.Path())->path().filename().string();
+            EXPECT_EQ(temporaryName.rfind(".keymint-", 0), 0u) << temporaryName;
+        } else {
+            EXPECT_EQ(EntryCount(dir.Path()), 0u) << "an unnamed file has a name";
+        }
+        WriteAll(target.Descriptor(), kBytes);
+        target.Commit();
+        EXPECT_EQ(ReadFile(output), kBytes);
+        EXPECT_EQ(EntryCount(dir.Path()), 1u);
+    }
+}
+
+// The kernel's protected_symlinks rule, applied whatever the system's own
+// setting: in a world-writable sticky directory a link is followed only when
+// its owner is the user or the directory's owner, at every link of a chain.
+// A refusal names the link and the rule and leaves the target as it was.
+TEST(OutputTargetLinks, StickyDirectoriesFollowTheKernelsRule) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that another user owns";
     TempDirectory dir;
-    const fs::path output = dir / std::string(250, 'n');
-    OutputTarget target(output.string());
-    ASSERT_TRUE(target.ReplacesOnCommit());
-    const std::string temporary = fs::directory_iterator(dir.Path())->path().filename().string();
-    EXPECT_EQ(temporary.rfind(".keymint-", 0), 0u) << temporary;
-    WriteAll(target.Descriptor(), kBytes);
-    target.Commit();
-    EXPECT_EQ(ReadFile(output), kBytes);
-    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+    const fs::path shared = dir / "shared";
+    const fs::path secret = dir / "secret";
+    fs::create_directory(shared);
+    struct Case {
+        const char* what;
+        mode_t directoryMode;
+        uid_t directoryOwner;
+        uid_t firstOwner;     // of shared/out, a link to shared/next
+        uid_t secondOwner;    // of shared/next, a link to the secret
+        const char* refused;  // the link named in the refusal, or nullptr
+    };
+    const Case cases[] = {
+        {"another user's link in a world-writable sticky directory", 01777, 0, kNobody, 0, "out"},
+        {"another user's link further down the chain", 01777, 0, 0, kNobody, "next"},
+        {"the user's own links", 01777, 0, 0, 0, nullptr},
+        {"links of the directory's owner", 01777, kNobody, kNobody, kNobody, nullptr},
+        {"no sticky bit", 0777, 0, kNobody, kNobody, nullptr},
+        {"sticky but writable by its owner only", 01755, 0, kNobody, kNobody, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(shared.c_str(), c.directoryOwner, c.directoryOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.directoryMode), 0);
+        WriteFile(secret, "root's secret");
+        fs::create_symlink("next", shared / "out");
+        fs::create_symlink(secret, shared / "next");
+        ASSERT_EQ(::lchown((shared / "out").c_str(), c.firstOwner, c.firstOwner), 0);
+        ASSERT_EQ(::lchown((shared / "next").c_str(), c.secondOwner, c.secondOwner), 0);
+
+        std::string refusal;
+        try {
+            WriteThrough((shared / "out").string(), kBytes);
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), EACCES);
+            refusal = e.what();
+        }
+        if (c.refused == nullptr) {
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(ReadFile(secret), kBytes);
+        } else {
+            EXPECT_NE(refusal.find("'" + (shared / c.refused).string() + "'"), std::string::npos)
+                << refusal;
+            EXPECT_NE(refusal.find("protected_symlinks"), std::string::npos) << refusal;
+            EXPECT_EQ(ReadFile(secret), "root's secret");
+        }
+        EXPECT_TRUE(fs::is_symlink(shared / "out"));
+        EXPECT_EQ(EntryCount(shared), 2u) << "a temporary file was left behind";
+        fs::remove(shared / "out");
+        fs::remove(shared / "next");
+    }
+}
+
+// What the user could not have opened for writing is refused with the
+// system's words, as cp refuses it: another owner's file and the user's own
+// read-only file. A file whose group the user cannot give is refused before
+// anything is written, rather than replaced with another group. Each stays
+// as it was, with nothing beside it.
+TEST(OutputTargetRegular, RefusesWhatTheUserCouldNotHaveWritten) {
+    const bool root = ::geteuid() == 0;
+    TempDirectory dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const fs::path home = dir / "home";
+    fs::create_directory(home);
+    const uid_t user = root ? kNobody : ::geteuid();
+    if (root) {
+        ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+    }
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        int error;
+    };
+    const Case cases[] = {
+        {"roots.bin", 0, 0, 0644, EACCES},
+        {"read-only.bin", user, user, 0444, EACCES},
+        {"other-group.bin", user, 0, 0664, EPERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!root && c.owner != user) continue;  // only root can make them
+        const fs::path path = home / c.name;
+        WriteFile(path, "old");
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
+        }
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        for (const auto temporary :
+             {OutputTarget::Temporary::Named, OutputTarget::Temporary::Unnamed}) {
+            EXPECT_EQ(AsUnprivilegedUser([&] {
+                          return ErrorOf([&] { OutputTarget target(path.string(), temporary); });
+                      }),
+                      c.error);
+        }
+        EXPECT_EQ(ReadFile(path), "old");
+        EXPECT_EQ(Lstat(path).st_uid, c.owner);
+        EXPECT_EQ(Lstat(path).st_mode & 07777, c.mode);
+    }
+    EXPECT_EQ(EntryCount(home), root ? 3u : 1u) << "a temporary file was left behind";
+}
+
+// A signal that ends the process in the middle of the writing leaves OUTPUT
+// as it was and nothing beside it: the handler removes a named temporary
+// file for every signal of the list, and an unnamed one has no name to
+// leave, SIGKILL included.
+TEST(OutputTargetSignals, NothingIsLeftBehind) {
+    TempDirectory dir;
+    const fs::path output = dir / "out.bin";
+    WriteFile(output, "old");
+    std::vector<std::pair<OutputTarget::Temporary, int>> runs;
+    for (const int sig : CleanupSignalList()) {
+        runs.emplace_back(OutputTarget::Temporary::Named, sig);
+        runs.emplace_back(OutputTarget::Temporary::Unnamed, sig);
+    }
+    runs.emplace_back(OutputTarget::Temporary::Unnamed, SIGKILL);
+    for (const auto& [temporary, sig] : runs) {
+        SCOPED_TRACE(std::string(strsignal(sig)) +
+                     (temporary == OutputTarget::Temporary::Named ? ", named" : ", unnamed"));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const struct rlimit noCore {};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::signal(sig, SIG_DFL);
+            OutputTarget target(output.string(), temporary);
+            if (::write(target.Descriptor(), kBytes.data(), kBytes.size()) < 0) ::_exit(254);
+            ::kill(::getpid(), sig);
+            ::_exit(255);  // the signal did not end the process
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(ReadFile(output), "old");
+        EXPECT_EQ(EntryCount(dir.Path()), 1u) << "a temporary file was left behind";
+    }
 }
 
 }  // namespace

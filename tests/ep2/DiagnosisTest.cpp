@@ -253,6 +253,15 @@ TEST(Diagnosis, FindsEveryMacWhereItWasMade) {
     ASSERT_EQ(diagnosis.Mac(kKey, "a message", mac, trials), 0);
     EXPECT_EQ(Report(trials),
               std::vector<std::string>{"matches: Variant MAC Send, algorithm 3, padding method 2"});
+    // An empty message under method 3 in its other reading: the length block
+    // and one zero block.
+    ASSERT_EQ(
+        macs.Compute(RetailMacAlgorithm, ZeroPadding, UseKey(2), std::string(16, '\0'), 8, mac), 0);
+    ASSERT_EQ(diagnosis.Mac(kKey, "", mac, trials), 0);
+    EXPECT_EQ(Report(trials),
+              std::vector<std::string>{"matches: Variant MAC Send, algorithm 3, padding method 3 "
+                                       "with a zero block after the length block"});
+    ASSERT_EQ(macs.Compute(RetailMacAlgorithm, BitPadding, UseKey(2), "a message", 8, mac), 0);
     ASSERT_EQ(diagnosis.Mac(kKey, "other", mac, trials), 0);
     EXPECT_EQ(Report(trials),
               std::vector<std::string>{"no match: tried the plain key and the five variants, "

@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: Apache-2.0
+#
+# The layers: codecs <- cipher <- payment <- ep2 <- app, cli. A layer includes
+# and calls itself and the layers below it, never one above; the build holds
+# it to that.
+#
+# Includes: keymint_layer(TARGET) gives the target of the folder it is called
+# from an include folder of its own in the build tree, which holds a single
+# link named after the source folder:
+#   <build>/include/payment/payment -> <source>/payment
+# That folder is PUBLIC, so "payment/Mac.h" is found by payment's own sources
+# and by every target that links payment, and by nothing below it: there an
+# upward include fails with "No such file or directory". Tests, fuzz targets
+# and benchmarks add the repository root privately instead.
+#
+# Calls: keymint_layer() also adds keymint_layer_check_LAYER to the normal
+# build, an empty program linked with every object of the layer's library
+# (whole archive) and the layers below it, nothing above. An upward call
+# leaves an undefined reference there, whether or not a program of today
+# happens to pull in the object that makes it.
+
+function(keymint_layer target)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(include_dir ${PROJECT_BINARY_DIR}/include/${folder})
+  file(MAKE_DIRECTORY ${include_dir})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_dir}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${include_dir})
+
+  # The fuzz build instruments the layers for libFuzzer and links nothing
+  # but its targets; the normal build has the checks.
+  if(NOT KEYMINT_BUILD_FUZZ)
+    add_executable(keymint_layer_check_${folder} ${PROJECT_SOURCE_DIR}/cmake/LayerLinkCheck.cpp)
+    target_link_libraries(keymint_layer_check_${folder} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+  endif()
+endfunction()
