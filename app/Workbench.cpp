@@ -58,12 +58,14 @@ TWorkbench::TWorkbench(TForm1& form) : QWidget(nullptr), Tabs(new QTabWidget(thi
     KeyPartsTab = new TKeyPartsTab(link, Tabs);
     DiagnosisTab = new TDiagnosisTab(link, Tabs);
     DukptTab = new TDukptTab(link, Tabs);
+    CipherTab = new TCipherTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
     Tabs->addTab(DiagnosisTab, QStringLiteral("&Diagnosis"));
     Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
-    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab};
+    Tabs->addTab(CipherTab, QStringLiteral("&Cipher"));
+    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab, CipherTab};
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Tabs);
     for (const QKeySequence& close :

@@ -26,6 +26,7 @@ class TPinBlockTab;
 class TKeyPartsTab;
 class TDiagnosisTab;
 class TDukptTab;
+class TCipherTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -44,6 +45,7 @@ public:
     TKeyPartsTab* KeyPartsTab;
     TDiagnosisTab* DiagnosisTab;
     TDukptTab* DukptTab;
+    TCipherTab* CipherTab;
     QTabWidget* Tabs;
 
 private:
