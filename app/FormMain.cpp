@@ -9,13 +9,14 @@
 #include "KeymintVersion.h"
 #include "app/Artwork.h"
 #include "app/FormDefinition.h"
+#include "app/KeyReport.h"
 #include "app/MainMenu.h"
 #include "app/StatusLine.h"
+#include "app/WindowCommands.h"
+#include "app/WorkbenchTab.h"
 #include "cipher/SecureWipe.h"
-#include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
 #include "ep2/KeyUse.h"
-#include "ep2/SECep2Security.h"
 #include "payment/KeyCheckValue.h"
 
 namespace keymint {
@@ -23,8 +24,6 @@ namespace keymint {
 TForm1* Form1 = nullptr;
 
 namespace {
-
-constexpr std::size_t kDoubleLengthKey = 16;
 
 // The window's font is "MS Sans Serif" at 11 pixels (8 points at 96 DPI).
 // Where it is not installed, a common sans-serif at the same pixel size is
@@ -65,8 +64,6 @@ constexpr const char* kContactBlock =
     "\r\n"
     "www.example.com";
 
-std::string ErrorText(std::int32_t errorNumber) { return "Error " + std::to_string(errorNumber); }
-
 template <class T>
 void Bind(const TForm& form, T*& field, const char* name) {
     field = form.findChild<T*>(QLatin1String(name));
@@ -85,8 +82,9 @@ TForm1::TForm1() {
     ApplyControlSettings();
     ApplyTabOrder();
     ConnectEvents();
-    FStatusLine = new TStatusLine(*this);
-    FMainMenu = new TMainMenu(*this, *FStatusLine);
+    FStatusLine = new TStatusLine(*StatusBar(), this);
+    FMainMenu = new TMainMenu(*this, *FStatusLine, WorkbenchLink());
+    UpdateKeyStatus();
     DoCreate();
 }
 
@@ -246,7 +244,20 @@ void TForm1::ConnectEvents() {
     Button10->OnClick = [this](TObject* s) { Button10Click(s); };
     Button11->OnClick = [this](TObject* s) { Button11Click(s); };
     for (TEdit* field : {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11}) {
-        connect(field, &QLineEdit::textChanged, this, [this, field] { ShowKeyCheckValue(field); });
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            ShowKeyCheckValue(field);
+            UpdateKeyStatus();
+        });
+    }
+    // A variant field changed by hand no longer holds what Generate Variants
+    // made; the command's own writes set the mark again afterwards.
+    TEdit* const variantFields[] = {Edit7, Edit8, Edit9, Edit10, Edit11};
+    for (std::size_t index = 0; index < std::size(variantFields); ++index) {
+        connect(variantFields[index], &QLineEdit::textChanged, this,
+                [this, index] { FVariantGenerated[index] = false; });
+    }
+    for (QRadioButton* item : RadioGroup1->findChildren<QRadioButton*>()) {
+        connect(item, &QRadioButton::toggled, this, &TForm1::UpdateKeyStatus);
     }
 }
 
@@ -272,21 +283,20 @@ void TForm1::FormResize(TObject*) {
 // ---- Key commands ----
 
 void TForm1::Button5Click(TObject*) {
-    TSECep2Security security(0);
     std::string keyText = Edit1->Text();
-    std::string key = HexToBytes(keyText);
-    std::string variant;
-    std::string variantText;
-    WipeOnExit wipe[] = {WipeOnExit(keyText), WipeOnExit(key), WipeOnExit(variant),
-                         WipeOnExit(variantText)};
+    WipeOnExit wipeKeyText(keyText);
+    TVariantResult result;
+    GenerateVariants(keyText, result);
     TEdit* const variantFields[] = {Edit7, Edit8, Edit9, Edit10, Edit11};
-    for (std::int32_t index = 0; index < 5; ++index) {
-        // A key that is not 16 bytes long leaves the variant empty, which
-        // empties the field: that is the only sign of the fault.
-        security.KeyVariant(index, key, variant);
-        variantText = BytesToHex(variant);
-        variantFields[index]->SetText(variantText);
+    for (std::size_t index = 0; index < std::size(variantFields); ++index) {
+        variantFields[index]->SetText(result.texts[index]);
     }
+    // Made from the key field as it stands; a key that is not 16 bytes long
+    // emptied the fields and made nothing.
+    FVariantsFrom = result.outcome.error == 0 ? WindowKeyCheckValue(keyText) : "";
+    FVariantGenerated.fill(result.outcome.error == 0);
+    UpdateKeyStatus();
+    Report(result.outcome);
 }
 
 std::string TForm1::GetSelectedKey() {
@@ -300,90 +310,136 @@ std::string TForm1::GetSelectedKey() {
 
 void TForm1::ShowKeyCheckValue(TEdit* field) {
     std::string keyText = field->Text();
-    std::string key = HexToBytes(keyText);
     WipeOnExit wipeKeyText(keyText);
-    WipeOnExit wipeKey(key);
-    std::string checkValue;
-    if (key.size() == kDoubleLengthKey && KeyCheckValue(key, checkValue)) {
-        field->setToolTip(QString::fromLatin1("KCV " + BytesToHex(checkValue)));
-    } else {
-        field->setToolTip(QString());
+    const std::string checkValue = WindowKeyCheckValue(keyText);
+    field->setToolTip(checkValue.empty() ? QString()
+                                         : QString::fromLatin1("KCV " + BytesToHex(checkValue)));
+}
+
+void TForm1::UpdateKeyStatus() {
+    if (FStatusLine == nullptr) return;  // still being built
+    TEdit* const keyFields[] = {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11};
+    TKeyFields fields;
+    fields.chosen = RadioGroup1->ItemIndex();
+    fields.keyText = Edit1->Text();
+    if (fields.chosen >= 0 && fields.chosen < static_cast<int>(std::size(keyFields))) {
+        fields.chosenText = keyFields[fields.chosen]->Text();
+        fields.chosenGenerated =
+            fields.chosen > 0 && FVariantGenerated[static_cast<std::size_t>(fields.chosen - 1)];
     }
+    fields.variantsFrom = FVariantsFrom;
+    FStatusLine->ShowKey(ReportKey(fields));
+}
+
+void TForm1::Report(const TCommandOutcome& outcome) { FStatusLine->ShowOutcome(outcome); }
+
+TMainWindowLink TForm1::WorkbenchLink() {
+    TMainWindowLink link;
+    link.chosenKey = [this] { return GetSelectedKey(); };
+    link.keyField = [this] {
+        std::string keyText = Edit1->Text();
+        WipeOnExit wipeKeyText(keyText);
+        return HexToBytes(keyText);
+    };
+    link.chosenUse = [this] { return RadioGroup1->ItemIndex(); };
+    link.memos = [this] { return std::make_pair(Memo2->Text(), Memo3->Text()); };
+    // The status bar names the key by its check value only.
+    link.useAsKey = [this](const std::string& keyText) {
+        Edit1->SetText(keyText);
+        const std::string checkValue = WindowKeyCheckValue(keyText);
+        const std::string named =
+            checkValue.empty() ? "a key" : "the key of KCV " + BytesToHex(checkValue);
+        FStatusLine->ShowMessage(
+            QString::fromStdString("The key field now holds " + named + " from the workbench"));
+    };
+    return link;
 }
 
 // ---- Conversion commands ----
 
+// Each writes its whole output control once, at the end, so an exception on
+// the way leaves the old text standing; then the status bar says what it did.
+
 void TForm1::Button1Click(TObject*) {
-    std::string base64;
-    {
-        TUTBase64 codec;
-        codec.Encode(HexToBytes(Edit2->Text()), base64);
-    }
-    Edit3->SetText(base64);
+    TCommandResult result;
+    Convert(TCommandKind::HexToBase64, Edit2->Text(), result);
+    Edit3->SetText(result.text);
+    Report(result.outcome);
 }
 
 void TForm1::Button2Click(TObject*) {
-    std::string bytes;
-    {
-        TUTBase64 codec;
-        // On a fault the bytes decoded before it are shown; no message.
-        codec.Decode(Edit3->Text(), bytes);
-    }
-    Edit2->SetText(BytesToHex(bytes));
+    TCommandResult result;
+    Convert(TCommandKind::Base64ToHex, Edit3->Text(), result);
+    Edit2->SetText(result.text);
+    Report(result.outcome);
 }
 
-void TForm1::Button9Click(TObject*) { Memo3->SetText(BytesToHex(Memo2->Text())); }
+void TForm1::Button9Click(TObject*) {
+    TCommandResult result;
+    Convert(TCommandKind::AsciiToHex, Memo2->Text(), result);
+    Memo3->SetText(result.text);
+    Report(result.outcome);
+}
 
-void TForm1::Button8Click(TObject*) { Memo2->SetText(HexToBytes(Memo3->Text())); }
+void TForm1::Button8Click(TObject*) {
+    TCommandResult result;
+    Convert(TCommandKind::HexToAscii, Memo3->Text(), result);
+    Memo2->SetText(result.text);
+    Report(result.outcome);
+}
 
-void TForm1::Button6Click(TObject*) { Memo2->SetText(""); }
+void TForm1::Button6Click(TObject*) {
+    TCommandResult result;
+    Convert(TCommandKind::ClearLeft, "", result);
+    Memo2->SetText(result.text);
+    Report(result.outcome);
+}
 
-void TForm1::Button7Click(TObject*) { Memo3->SetText(""); }
+void TForm1::Button7Click(TObject*) {
+    TCommandResult result;
+    Convert(TCommandKind::ClearRight, "", result);
+    Memo3->SetText(result.text);
+    Report(result.outcome);
+}
 
 // ---- Cipher commands ----
-// Each writes its whole output memo once, at the end, so an exception on the
-// way leaves the old text standing. The key bytes are wiped on every way out;
-// the operations wipe their own copies.
+// The key bytes are wiped on every way out; the operations wipe their own
+// copies.
 
 void TForm1::Button3Click(TObject*) {
-    TSECep2Security security(0);
     std::string key = GetSelectedKey();
     WipeOnExit wipeKey(key);
-    std::string cipherText;
-    const std::int32_t n =
-        security.Encrypt3DES(Memo2->Text(), key, CheckBox1->Checked(), cipherText);
-    Memo3->SetText(n == 0 ? BytesToHex(cipherText) : ErrorText(n));
+    TCommandResult result;
+    Encrypt(TCommandKind::TextEncrypt, Memo2->Text(), key, CheckBox1->Checked(), result);
+    Memo3->SetText(result.text);
+    Report(result.outcome);
 }
 
 void TForm1::Button10Click(TObject*) {
-    TSECep2Security security(0);
     std::string key = GetSelectedKey();
     WipeOnExit wipeKey(key);
-    std::string cipherText;
-    const std::int32_t n =
-        security.Encrypt3DES(HexToBytes(Memo2->Text()), key, CheckBox1->Checked(), cipherText);
-    Memo3->SetText(n == 0 ? BytesToHex(cipherText) : ErrorText(n));
+    TCommandResult result;
+    Encrypt(TCommandKind::HexEncrypt, Memo2->Text(), key, CheckBox1->Checked(), result);
+    Memo3->SetText(result.text);
+    Report(result.outcome);
 }
 
 void TForm1::Button4Click(TObject*) {
-    TSECep2Security security(0);
     std::string key = GetSelectedKey();
     WipeOnExit wipeKey(key);
-    std::string message;
-    const std::int32_t n =
-        security.Decrypt3DES(HexToBytes(Memo3->Text()), key, CheckBox1->Checked(), message);
-    // A zero byte in the message ends the shown text before the line break.
-    Memo2->SetText(n == 0 ? message + "\r\n" + BytesToHex(message) : ErrorText(n));
+    TCommandResult result;
+    Decrypt(TCommandKind::TextDecrypt, Memo3->Text(), key, CheckBox1->Checked(), result);
+    Memo2->SetText(result.text);
+    Report(result.outcome);
 }
 
 void TForm1::Button11Click(TObject*) {
-    TSECep2Security security(0);
     std::string key = GetSelectedKey();
     WipeOnExit wipeKey(key);
-    std::string message;
-    const std::int32_t n =
-        security.Decrypt3DES(HexToBytes(Memo3->Text()), key, CheckBox1->Checked(), message);
-    Memo2->SetText(n == 0 ? BytesToHex(message) : ErrorText(n));
+    TCommandResult result;
+    Decrypt(TCommandKind::HexDecrypt, Memo3->Text(), key, CheckBox1->Checked(), result);
+    Memo2->SetText(result.text);
+    Report(result.outcome);
 }
 
 }  // namespace keymint

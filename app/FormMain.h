@@ -6,6 +6,7 @@
 // the left memo into the right one and back. Every piece of state is a text
 // or a setting of one of its controls.
 
+#include <array>
 #include <string>
 
 #include "app/Controls.h"
@@ -15,6 +16,8 @@ namespace keymint {
 
 class TMainMenu;
 class TStatusLine;
+struct TCommandOutcome;
+struct TMainWindowLink;
 
 class TForm1 : public TForm {
     Q_OBJECT
@@ -95,6 +98,18 @@ private:
     void ConnectEvents();
     // The key check value of a field holding exactly 16 bytes, as its tooltip.
     void ShowKeyCheckValue(TEdit* field);
+    // Tells the status bar of the chosen key, and of variants made from
+    // another key than the key field holds.
+    void UpdateKeyStatus();
+    void Report(const TCommandOutcome& outcome);
+    // What the workbench takes from this window and gives back.
+    TMainWindowLink WorkbenchLink();
+
+    // The check value of the key that "Generate Variants" last made the
+    // variants from ("" before it has made any), and which variant fields
+    // still hold what it wrote: no key bytes are kept.
+    std::string FVariantsFrom;
+    std::array<bool, 5> FVariantGenerated{};
 
     TStatusLine* FStatusLine = nullptr;
     TMainMenu* FMainMenu = nullptr;

@@ -7,8 +7,9 @@
 #include <QMenuBar>
 
 #include "KeymintVersion.h"
+#include "app/Controls.h"
 #include "app/Dialogs.h"
-#include "app/FormMain.h"
+#include "app/Form.h"
 #include "app/StatusLine.h"
 #include "app/Workbench.h"
 #include "ep2/KeyUse.h"
@@ -26,8 +27,8 @@ void OnFocused(QWidget& window, EditMove editMove, MemoMove memoMove) {
 
 }  // namespace
 
-TMainMenu::TMainMenu(TForm1& form, TStatusLine& status)
-    : QObject(&form), FForm(form), FStatus(status) {
+TMainMenu::TMainMenu(TForm& form, TStatusLine& status, TMainWindowLink link)
+    : QObject(&form), FForm(form), FStatus(status), FLink(std::move(link)) {
     QMenu* file = AddMenu(QStringLiteral("&File"));
     AddAction(file, "actionQuit", QStringLiteral("&Quit"), QKeySequence::Quit, &TMainMenu::Quit);
 
@@ -96,7 +97,7 @@ TMainMenu::~TMainMenu() = default;
 
 void TMainMenu::ShowWorkbench() {
     if (!FWorkbench) {
-        FWorkbench = std::make_unique<TWorkbench>(FForm);
+        FWorkbench = std::make_unique<TWorkbench>(FLink, FForm);
         connect(&FStatus, &TStatusLine::KeyChanged, FWorkbench.get(), &TWorkbench::MainKeyChanged);
     }
     FWorkbench->ShowBeside(FForm.Frame());

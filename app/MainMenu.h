@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/WorkbenchTab.h"
 #include "ep2/SelfTest.h"
 
 class QAction;
@@ -20,14 +21,15 @@ class QMenu;
 
 namespace keymint {
 
-class TForm1;
+class TForm;
 class TStatusLine;
 class TWorkbench;
 
 class TMainMenu : public QObject {
     Q_OBJECT
 public:
-    TMainMenu(TForm1& form, TStatusLine& status);
+    // link: what the workbench takes from the main window and gives back.
+    TMainMenu(TForm& form, TStatusLine& status, TMainWindowLink link);
     ~TMainMenu() override;
 
     // Runs the self-test; on a failure shows the warning box and says in the
@@ -57,8 +59,9 @@ private:
     void ShowSelfTestResults();
     void ShowAbout();
 
-    TForm1& FForm;
+    TForm& FForm;
     TStatusLine& FStatus;
+    TMainWindowLink FLink;
     std::vector<TSelfTestResult> FResults;
     std::unique_ptr<TWorkbench> FWorkbench;
 };

@@ -2,42 +2,38 @@
 #pragma once
 
 // The main window's status bar: on the right the key chosen under "Use key"
-// (name, length, check value, or what is wrong with it), kept current as the
-// user types and chooses; on the left, after every command, what it did in
-// words. It reads what the commands read and never writes a control.
+// (name, length, check value, or what is wrong with it); on the left, after
+// every command, what it did in words. It shows the reports that the
+// window hands it (CommandOutcome.h, KeyReport.h) and computes nothing.
 
 #include <QObject>
 #include <QString>
-#include <string>
 
 class QLabel;
+class QStatusBar;
 
 namespace keymint {
 
-class TForm1;
+struct TCommandOutcome;
+struct TKeyReport;
 
 class TStatusLine : public QObject {
     Q_OBJECT
 public:
-    explicit TStatusLine(TForm1& form);
+    TStatusLine(QStatusBar& bar, QObject* parent);
 
     QString KeyText() const;
     QString CommandText() const;
     // A message of the window's own, such as a failed self-test.
     void ShowMessage(const QString& text);
+    void ShowOutcome(const TCommandOutcome& outcome);
+    void ShowKey(const TKeyReport& report);
 
 signals:
-    // The chosen key or its choice changed.
+    // The chosen key, its choice or the key field changed.
     void KeyChanged();
 
 private:
-    void UpdateKey();
-    void Explain(const QObject* button);
-    std::string ExplainConversion(const QObject* button) const;
-    std::string ExplainEncryption(const std::string& message, const std::string& messageText) const;
-    std::string ExplainDecryption(const QObject* button) const;
-
-    TForm1& FForm;
     QLabel* FCommand;
     QLabel* FKey;
 };

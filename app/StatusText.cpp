@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/StatusText.h"
 
-#include <vector>
-
-#include "cipher/SecureWipe.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
 #include "ep2/SECep2Security.h"
-#include "payment/KeyCheckValue.h"
 
 namespace keymint {
 namespace {
 
-constexpr std::size_t kDoubleLengthKey = 16;
 constexpr const char* kDot = " \u00B7 ";
 
 // A character named for the reader: 'G', or its byte where it does not print.
@@ -22,15 +17,94 @@ std::string Quoted(char c) {
     return "(byte " + BytesToHex(std::string(1, c)) + ")";
 }
 
-bool IsOrdinarySeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool IsBase64Character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/' || c == '=';
+std::string CommandName(TCommandKind kind) {
+    switch (kind) {
+        case TCommandKind::GenerateVariants:
+            return "Generate Variants";
+        case TCommandKind::HexToBase64:
+            return "Hex to Base64";
+        case TCommandKind::Base64ToHex:
+            return "Base64 to Hex";
+        case TCommandKind::AsciiToHex:
+            return "ASCIIToHex";
+        case TCommandKind::HexToAscii:
+            return "HexToASCII";
+        case TCommandKind::ClearLeft:
+        case TCommandKind::ClearRight:
+            return "Clear";
+        case TCommandKind::TextEncrypt:
+            return "Tripple DES Encrypt";
+        case TCommandKind::HexEncrypt:
+            return "3DES Encrypt Hex";
+        case TCommandKind::TextDecrypt:
+            return "Triple DES Decrypt";
+        case TCommandKind::HexDecrypt:
+            return "3DES Decrypt Hex";
+    }
+    return "";
 }
 
-std::string KeyLengthFault(std::size_t keyBytes) {
-    return ByteCount(keyBytes) + ": a double-length key has 16";
+// The meaning of the cipher operations' error numbers, with the lengths
+// that were passed:
+//   "Error 9: the selected key holds 15 bytes; a double-length key has 16"
+std::string DescribeError(const TCommandOutcome& o) {
+    const std::string prefix = "Error " + std::to_string(o.error) + ": ";
+    switch (o.error) {
+        case EncryptKeyLengthError:
+        case DecryptKeyLengthError:
+            return prefix + "the selected key holds " + ByteCount(o.keyBytes) +
+                   "; a double-length key has 16";
+        case MessageTooLongError:
+            return prefix + "the message holds " + ByteCount(o.inputBytes) +
+                   (o.padding ? "; with its $80 padding" : "; padded to whole blocks") +
+                   " it would be longer than " + std::to_string(kLongestPaddedMessage);
+        case CipherTextLengthError:
+            return prefix + "the cipher text holds " + ByteCount(o.inputBytes) +
+                   ", not a multiple of 8";
+        default:
+            return prefix + o.errorText;
+    }
+}
+
+//   "decoded only up to a fault, 1 byte kept: \"=\" at character 4 where data must stand"
+std::string DescribeBase64Stop(const TBase64Stop& stop, std::size_t decodedBytes) {
+    if (stop.code == Base64LengthNotFour) {
+        return "nothing decoded: " + std::to_string(stop.characters) +
+               " Base64 characters, not a multiple of four";
+    }
+    std::string where = stop.place == 0 ? "the end" : std::to_string(stop.place);
+    std::string what;
+    switch (stop.code) {
+        case Base64DataExpected:
+            what = "\"=\" at character " + where + ", where data must stand";
+            break;
+        case Base64PadBeforeLastGroup:
+            what = "\"=\" at character " + where + " before the last group";
+            break;
+        case Base64DataAfterPad:
+            if (stop.place != 0) where = Quoted(stop.character) + " at character " + where;
+            what = where + " after a padding \"=\"";
+            break;
+        default:
+            what = TUTBase64::ErrorText(stop.code);
+            break;
+    }
+    return "decoded only up to a fault, " + ByteCount(decodedBytes) + " kept: " + what;
+}
+
+std::string DescribeCipher(const TCommandOutcome& o) {
+    const bool encrypt = o.kind == TCommandKind::TextEncrypt || o.kind == TCommandKind::HexEncrypt;
+    if (o.error != 0) return DescribeError(o);
+    if (encrypt) {
+        return ByteCount(o.inputBytes) + " of message, " + ByteCount(o.resultBytes) +
+               " of cipher text";
+    }
+    if (!o.paddingFound) {
+        return "no $80 marker in the " + ByteCount(o.inputBytes) +
+               " decrypted, so the whole message was dropped: wrong key or variant, or "
+               "padding off at the sender?";
+    }
+    return ByteCount(o.inputBytes) + " of cipher text, " + ByteCount(o.resultBytes) + " of message";
 }
 
 }  // namespace
@@ -39,90 +113,51 @@ std::string ByteCount(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-std::string DescribeKey(const std::string& name, const std::string& key) {
-    if (key.size() != kDoubleLengthKey) return name + kDot + KeyLengthFault(key.size());
-    std::string checkValue;
-    KeyCheckValue(key, checkValue);
-    return name + kDot + ByteCount(key.size()) + kDot + "KCV " + BytesToHex(checkValue);
-}
-
-// The pairing of the lenient hex reading, counting what it drops.
-std::string HexSkipNote(const std::string& text) {
-    std::size_t skipped = 0;
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (IsHexDigit(text[i]) && i + 1 < text.size() && IsHexDigit(text[i + 1])) {
-            i += 2;
-            continue;
-        }
-        if (!IsOrdinarySeparator(text[i]) && skipped++ == 0) first = i;
-        ++i;
+std::string DescribeKey(const TKeyReport& report) {
+    if (report.name.empty()) return "No key chosen under \"Use key\"";
+    if (report.checkValue.empty()) {
+        return report.name + kDot + ByteCount(report.bytes) + ": a double-length key has 16";
     }
-    if (skipped == 0) return "";
-    return "; " + std::to_string(skipped) + (skipped == 1 ? " character" : " characters") +
-           " skipped as no hex pair, the first " + Quoted(text[first]) + " at character " +
-           std::to_string(first + 1);
+    return report.name + kDot + ByteCount(report.bytes) + kDot + "KCV " +
+           BytesToHex(report.checkValue);
 }
 
-std::string DescribeErrorNumber(std::int32_t error, std::size_t keyBytes, std::size_t inputBytes,
-                                bool padding) {
-    const std::string prefix = "Error " + std::to_string(error) + ": ";
-    switch (error) {
-        case EncryptKeyLengthError:
-        case DecryptKeyLengthError:
-            return prefix + "the selected key holds " + ByteCount(keyBytes) +
-                   "; a double-length key has 16";
-        case MessageTooLongError:
-            return prefix + "the message holds " + ByteCount(inputBytes) +
-                   (padding ? "; with its $80 padding" : "; padded to whole blocks") +
-                   " it would be longer than " + std::to_string(kLongestPaddedMessage);
-        case CipherTextLengthError:
-            return prefix + "the cipher text holds " + ByteCount(inputBytes) +
-                   ", not a multiple of 8";
+std::string HexSkipNote(const THexSkips& skips) {
+    if (skips.count == 0) return "";
+    return "; " + std::to_string(skips.count) + (skips.count == 1 ? " character" : " characters") +
+           " skipped as no hex pair, the first " + Quoted(skips.first) + " at character " +
+           std::to_string(skips.firstPlace);
+}
+
+std::string DescribeOutcome(const TCommandOutcome& o) {
+    std::string text = CommandName(o.kind) + ": ";
+    switch (o.kind) {
+        case TCommandKind::GenerateVariants:
+            if (o.error == 0) return text + "five variants of the 16-byte key";
+            return text + "no variants, the key holds " + ByteCount(o.keyBytes) +
+                   "; a double-length key has 16" + HexSkipNote(o.skips);
+        case TCommandKind::HexToBase64:
+            return text + ByteCount(o.inputBytes) + " as " + std::to_string(o.outputCharacters) +
+                   " Base64 characters" + HexSkipNote(o.skips);
+        case TCommandKind::Base64ToHex:
+            if (o.base64.code == Base64Done) return text + ByteCount(o.resultBytes);
+            return text + DescribeBase64Stop(o.base64, o.resultBytes);
+        case TCommandKind::AsciiToHex:
+            return text + ByteCount(o.inputBytes);
+        case TCommandKind::HexToAscii:
+            text += ByteCount(o.resultBytes);
+            if (o.zeroByte) {
+                text += "; the left memo shows only the " + ByteCount(o.shownBytes) +
+                        " before a zero byte";
+            }
+            return text + HexSkipNote(o.skips);
+        case TCommandKind::ClearLeft:
+            return text + "the left memo is empty";
+        case TCommandKind::ClearRight:
+            return text + "the right memo is empty";
         default:
-            return prefix + "an error of the cipher operations";
+            return text + DescribeCipher(o) + HexSkipNote(o.skips);
     }
-}
-
-std::string DescribeBase64Fault(const std::string& text, std::uint8_t code,
-                                std::size_t decodedBytes) {
-    // Where each character that the codec keeps stands in the text as typed.
-    std::vector<std::size_t> kept;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsBase64Character(text[i])) kept.push_back(i);
-    }
-    if (code == Base64LengthNotFour) {
-        return "nothing decoded: " + std::to_string(kept.size()) +
-               " Base64 characters, not a multiple of four";
-    }
-    // Groups before the fault gave 3 bytes each; within the faulty group the
-    // first byte comes with its second character, the second with its third.
-    const std::size_t group = decodedBytes / 3;
-    const std::size_t inGroup = decodedBytes % 3;
-    std::size_t place = 4 * group;
-    std::string what;
-    switch (code) {
-        case Base64DataExpected:  // "=" as the first or second character of a group
-            if (place < kept.size() && text[kept[place]] != '=') ++place;
-            what = "\"=\" at character %, where data must stand";
-            break;
-        case Base64PadBeforeLastGroup:  // "=" third or fourth in a group not the last
-            place += inGroup == 1 ? 2 : 3;
-            what = "\"=\" at character % before the last group";
-            break;
-        default:  // Base64DataAfterPad: the third character "=", the fourth not
-            place += 3;
-            what = "% after a padding \"=\"";
-            break;
-    }
-    std::string where = "the end";
-    if (place < kept.size()) {
-        const std::size_t at = kept[place];
-        where = std::to_string(at + 1);
-        if (code == Base64DataAfterPad) where = Quoted(text[at]) + " at character " + where;
-    }
-    what.replace(what.find('%'), 1, where);
-    return "decoded only up to a fault, " + ByteCount(decodedBytes) + " kept: " + what;
 }
 
 }  // namespace keymint

@@ -9,50 +9,21 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/FormMain.h"
-#include "app/StatusLine.h"
 #include "app/WorkbenchTabs.h"
-#include "cipher/SecureWipe.h"
-#include "codecs/UTHHexUtilities.h"
-#include "payment/KeyCheckValue.h"
 
 namespace keymint {
 namespace {
 
 constexpr int kGap = 8;  // pixels between the two windows
 
-TMainWindowLink LinkTo(TForm1& form) {
-    TMainWindowLink link;
-    link.chosenKey = [&form] { return form.GetSelectedKey(); };
-    link.keyField = [&form] {
-        std::string keyText = form.Edit1->Text();
-        WipeOnExit wipeKeyText(keyText);
-        return HexToBytes(keyText);
-    };
-    link.chosenUse = [&form] { return form.RadioGroup1->ItemIndex(); };
-    link.memos = [&form] { return std::make_pair(form.Memo2->Text(), form.Memo3->Text()); };
-    // The status bar names the key by its check value only.
-    link.useAsKey = [&form](const std::string& keyText) {
-        form.Edit1->SetText(keyText);
-        std::string key = HexToBytes(keyText);
-        WipeOnExit wipeKey(key);
-        std::string checkValue;
-        const std::string named =
-            KeyCheckValue(key, checkValue) ? "the key of KCV " + BytesToHex(checkValue) : "a key";
-        form.StatusLine().ShowMessage(
-            QString::fromStdString("The key field now holds " + named + " from the workbench"));
-    };
-    return link;
-}
-
 }  // namespace
 
-TWorkbench::TWorkbench(TForm1& form) : QWidget(nullptr), Tabs(new QTabWidget(this)) {
+TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
+    : QWidget(nullptr), Tabs(new QTabWidget(this)) {
     setObjectName(QStringLiteral("Workbench"));
     setWindowTitle(QStringLiteral("Keymint Workbench"));
-    setWindowIcon(form.windowIcon());
-    setFont(form.font());
-    const TMainWindowLink link = LinkTo(form);
+    setWindowIcon(mainWindow.windowIcon());
+    setFont(mainWindow.font());
     MacTab = new TMacTab(link, Tabs);
     PinBlockTab = new TPinBlockTab(link, Tabs);
     KeyPartsTab = new TKeyPartsTab(link, Tabs);

@@ -20,7 +20,7 @@ namespace keymint {
 // of it, else at the room's right edge, covering as little as may be.
 QPoint PlaceBeside(const QRect& mainFrame, const QSize& frame, const QRect& room);
 
-class TForm1;
+struct TMainWindowLink;
 class TMacTab;
 class TPinBlockTab;
 class TKeyPartsTab;
@@ -32,7 +32,8 @@ class TWorkbenchTab;
 class TWorkbench : public QWidget {
     Q_OBJECT
 public:
-    explicit TWorkbench(TForm1& form);
+    // mainWindow lends its font and icon.
+    TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow);
 
     // The main window's keys may have changed: refresh every tab's check
     // value.

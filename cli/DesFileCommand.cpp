@@ -55,10 +55,16 @@ const char kDesFileUsage[] =
     "whole number of 8-byte blocks, so decrypting gives those zero bytes back;\n"
     "in cfb it has the input's length. A regular OUTPUT, or a new one, is\n"
     "written to a temporary file next to it and only replaced when the run\n"
-    "succeeds, keeping its mode and owner (a new OUTPUT gets mode 0600); a\n"
-    "symbolic link is written through to its target. Any other OUTPUT (a\n"
-    "device, a FIFO, standard output) is written directly, and what was\n"
-    "written before a failure stays. OUTPUT must not be INPUT.\n";
+    "succeeds, keeping its mode, owner and group (a new OUTPUT gets mode 0600);\n"
+    "an OUTPUT you could not write, or whose owner or group cannot be kept, is\n"
+    "refused before anything is written. The temporary file has no name until\n"
+    "the end where the file system allows it, so no signal leaves it behind;\n"
+    "else a signal that ends the run removes it. A symbolic link is written\n"
+    "through to its target; in a world-writable sticky directory (/tmp) only a\n"
+    "link of yours or of the directory's owner is followed, as the kernel's\n"
+    "protected_symlinks rule has it. Any other OUTPUT (a device, a FIFO,\n"
+    "standard output) is written directly, and what was written before a\n"
+    "failure stays. OUTPUT must not be INPUT.\n";
 
 const CommandShape kShape{.name = kCommand,
                           .usage = kDesFileUsage,

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/DukptCommand.h"
 
-#include <bit>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "cipher/SecureWipe.h"
@@ -139,34 +137,7 @@ const CommandShape kNextKsnShape{.name = "dukpt next-ksn",
                                  .readsText = true,
                                  .printsBytes = true};
 
-std::string HexDigits(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
-int CounterDigits(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? 6 : 8; }
-
 std::string SchemeName(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? "tdes" : "aes"; }
-
-// The one line for a KSN that a transaction cannot use.
-std::string CounterProblem(const Ksn& ksn, DukptError error) {
-    const DukptScheme scheme = ksn.Scheme();
-    const std::string counter = "counter " + HexDigits(ksn.Counter(), CounterDigits(scheme));
-    switch (error) {
-        case DukptError::CounterZero:
-            return counter + " belongs to the initial key; no transaction uses it";
-        case DukptError::CounterPastEnd:
-            return counter + " is past the last one, " +
-                   HexDigits(LastCounter(scheme), CounterDigits(scheme));
-        case DukptError::CounterOneBits:
-            return counter + " has " + std::to_string(std::popcount(ksn.Counter())) +
-                   " one-bits; a device skips counters with more than " +
-                   std::to_string(MaxCounterOneBits(scheme));
-        default:
-            return DukptErrorText(error);
-    }
-}
 
 // --ksn (or the KSN argument) with --scheme: false with exitCode on a fault.
 bool ReadKsn(const CommandShape& shape, const ParsedArguments& parsed, const std::string& label,
@@ -356,7 +327,7 @@ bool Prepare(Sub sub, const std::vector<std::string>& args, CliStreams& io, Requ
                                  ? dukpt.FromInitialKey(request.key, request.ksn)
                                  : dukpt.FromBdk(request.key, request.ksn);
     if (error != DukptError::None) {
-        exitCode = Failure(io, shape.name, "--ksn: " + CounterProblem(request.ksn, error));
+        exitCode = Failure(io, shape.name, "--ksn: " + request.ksn.CounterErrorText(error));
         return false;
     }
     return WorkingKeyOption(shape, parsed, sub == Sub::Keys, dukpt, io, exitCode);
@@ -424,8 +395,8 @@ int RunKeys(const std::vector<std::string>& args, CliStreams& io) {
     const bool tdes = ksn.Scheme() == DukptScheme::Tdes;
     Ksn next;
     const bool hasNext = ksn.Next(next) == DukptError::None;
-    const std::string deviceId = HexDigits(ksn.DeviceId(), tdes ? 5 : 8);
-    const std::string counter = HexDigits(ksn.Counter(), CounterDigits(ksn.Scheme()));
+    const std::string deviceId = ksn.DeviceIdText();
+    const std::string counter = ksn.CounterText();
     const auto keys = dukpt.AllKeys();
 
     if (request.parsed.flags.count("--json")) {
@@ -613,41 +584,53 @@ int RunNextKsn(const std::vector<std::string>& args, CliStreams& io) {
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return exitCode;
     Ksn ksn, next;
     if (!ReadKsn(shape, parsed, "KSN", parsed.positionals[0], io, ksn, exitCode)) return exitCode;
-    if (ksn.Next(next) != DukptError::None) {
-        const DukptScheme scheme = ksn.Scheme();
-        const std::string problem = ksn.Counter() == LastCounter(scheme)
-                                        ? "counter " +
-                                              HexDigits(ksn.Counter(), CounterDigits(scheme)) +
-                                              " is the last one; no counter follows"
-                                        : CounterProblem(ksn, DukptError::CounterPastEnd);
-        return Failure(io, shape.name, "KSN: " + problem);
-    }
+    if (const DukptError error = ksn.Next(next); error != DukptError::None)
+        return Failure(io, shape.name, "KSN: " + ksn.CounterErrorText(error));
     WriteBytes(io, parsed, next.Bytes());
     return kExitOk;
+}
+
+// The subcommand's arguments, copied and wiped after the run: they may hold
+// a key.
+int RunWith(std::size_t skip, const std::vector<std::string>& args, CliStreams& io,
+            int (*run)(const std::vector<std::string>&, CliStreams&)) {
+    std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(skip), args.end());
+    WipeOnExit wipeRest(rest);
+    return run(rest, io);
+}
+
+int RunPinEncrypt(const std::vector<std::string>& a, CliStreams& io) {
+    return RunPin(Sub::PinEncrypt, a, io);
+}
+int RunPinDecrypt(const std::vector<std::string>& a, CliStreams& io) {
+    return RunPin(Sub::PinDecrypt, a, io);
+}
+int RunDataEncrypt(const std::vector<std::string>& a, CliStreams& io) {
+    return RunData(Sub::DataEncrypt, a, io);
+}
+int RunDataDecrypt(const std::vector<std::string>& a, CliStreams& io) {
+    return RunData(Sub::DataDecrypt, a, io);
 }
 
 }  // namespace
 
 int RunDukpt(const std::vector<std::string>& args, CliStreams& io) {
-    const std::string first = args.empty() ? "" : args[0];
-    const std::string second = args.size() < 2 ? "" : args[1];
-    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
-    if (first == "--help" || first == "-h") {
+    const auto is = [&](std::size_t i, const char* word) {
+        return args.size() > i && args[i] == word;
+    };
+    if (is(0, "--help") || is(0, "-h")) {
         io.out << kDukptUsage;
         return kExitOk;
     }
-    if (first == "ik") return RunIk(rest, io);
-    if (first == "keys") return RunKeys(rest, io);
-    if (first == "mac") return RunMac(rest, io);
-    if (first == "next-ksn") return RunNextKsn(rest, io);
-    if (first == "pin" || first == "data") {
-        const std::vector<std::string> tail(rest.begin() + (rest.empty() ? 0 : 1), rest.end());
-        const bool pin = first == "pin";
-        if (second == "encrypt")
-            return pin ? RunPin(Sub::PinEncrypt, tail, io) : RunData(Sub::DataEncrypt, tail, io);
-        if (second == "decrypt")
-            return pin ? RunPin(Sub::PinDecrypt, tail, io) : RunData(Sub::DataDecrypt, tail, io);
-        const CommandShape shape{.name = "dukpt " + first, .usage = kDukptUsage};
+    if (is(0, "ik")) return RunWith(1, args, io, RunIk);
+    if (is(0, "keys")) return RunWith(1, args, io, RunKeys);
+    if (is(0, "mac")) return RunWith(1, args, io, RunMac);
+    if (is(0, "next-ksn")) return RunWith(1, args, io, RunNextKsn);
+    if (is(0, "pin") || is(0, "data")) {
+        const bool pin = is(0, "pin");
+        if (is(1, "encrypt")) return RunWith(2, args, io, pin ? RunPinEncrypt : RunDataEncrypt);
+        if (is(1, "decrypt")) return RunWith(2, args, io, pin ? RunPinDecrypt : RunDataDecrypt);
+        const CommandShape shape{.name = pin ? "dukpt pin" : "dukpt data", .usage = kDukptUsage};
         return UsageError(io, shape, "the next argument is encrypt or decrypt");
     }
     return UsageError(io, kDukptShape,

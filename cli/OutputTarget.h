@@ -38,6 +38,7 @@
 // EPERM, a link the rule refuses EACCES). A FIFO without a reader blocks the
 // constructor until one comes, as any writer of a FIFO.
 
+#include <cstdint>
 #include <string>
 
 namespace keymint {

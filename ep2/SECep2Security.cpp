@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "cipher/Desunit2.h"
 #include "cipher/SecureWipe.h"
@@ -140,8 +141,17 @@ std::int32_t TSECep2Security::Encrypt3DES(std::string message, std::string key,
 
 std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string key,
                                           bool mandatoryPadding, std::string& message) {
+    bool paddingFound = true;
+    return Decrypt3DES(std::move(cipherText), std::move(key), mandatoryPadding, message,
+                       paddingFound);
+}
+
+std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string key,
+                                          bool mandatoryPadding, std::string& message,
+                                          bool& paddingFound) {
     WipeOnExit wipeKey(key);
     message.clear();
+    paddingFound = true;
     if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, DecryptKeyLengthError);
     if (cipherText.empty()) return 0;
     if (cipherText.size() % kBlock != 0) return ErrorNumber(FErrorBase, CipherTextLengthError);
@@ -176,6 +186,7 @@ std::int32_t TSECep2Security::Decrypt3DES(std::string cipherText, std::string ke
         }
     }
     message.assign(reversed.rbegin(), reversed.rend());
+    paddingFound = copying;
     return 0;
 }
 

@@ -56,6 +56,11 @@ public:
     // before any test.
     std::int32_t Decrypt3DES(std::string cipherText, std::string key, bool mandatoryPadding,
                              std::string& message);
+    // The same, telling also whether the padding was found: false when
+    // mandatoryPadding is set and the plain text holds no 0x80, so that the
+    // whole of it was dropped; true otherwise, and on an error.
+    std::int32_t Decrypt3DES(std::string cipherText, std::string key, bool mandatoryPadding,
+                             std::string& message, bool& paddingFound);
 
     // What went wrong, in a few words ("key is not 16 bytes"), for an error
     // number this object returned; empty for 0 and unknown numbers.

@@ -2,6 +2,7 @@
 #include "payment/Ksn.h"
 
 #include <bit>
+#include <cstdio>
 
 namespace keymint {
 namespace {
@@ -23,6 +24,14 @@ std::uint64_t BigEndian(const std::string& bytes, std::size_t offset, std::size_
     }
     return value;
 }
+
+std::string HexDigits(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+int CounterDigits(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? 6 : 8; }
 
 std::uint32_t CounterMask(DukptScheme scheme) {
     return static_cast<std::uint32_t>((std::uint64_t{1} << CounterBits(scheme)) - 1);
@@ -116,6 +125,31 @@ DukptError Ksn::Next(Ksn& next) const {
     if (!NextCounter(FScheme, Counter(), counter)) return DukptError::CounterPastEnd;
     next = WithCounter(counter);
     return DukptError::None;
+}
+
+std::string Ksn::CounterText() const { return HexDigits(Counter(), CounterDigits(FScheme)); }
+
+std::string Ksn::DeviceIdText() const {
+    return HexDigits(DeviceId(), FScheme == DukptScheme::Tdes ? 5 : 8);
+}
+
+std::string Ksn::CounterErrorText(DukptError error) const {
+    const std::string counter = "counter " + CounterText();
+    const std::string last = HexDigits(LastCounter(FScheme), CounterDigits(FScheme));
+    switch (error) {
+        case DukptError::CounterZero:
+            return counter + " belongs to the initial key; no transaction uses it";
+        case DukptError::CounterPastEnd:
+            if (Counter() == LastCounter(FScheme))
+                return counter + " is the last one; no counter follows";
+            return counter + " is past the last one, " + last;
+        case DukptError::CounterOneBits:
+            return counter + " has " + std::to_string(std::popcount(Counter())) +
+                   " one-bits; a device skips counters with more than " +
+                   std::to_string(MaxCounterOneBits(FScheme));
+        default:
+            return DukptErrorText(error);
+    }
 }
 
 }  // namespace keymint

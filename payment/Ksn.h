@@ -62,6 +62,17 @@ public:
     // CounterPastEnd when the counter is the last one or past it.
     DukptError Next(Ksn& next) const;
 
+    // "000001" / "00000001": the counter in hex, 6 digits for Triple-DES and
+    // 8 for AES; "19087" / "90123456": the device or derivation ID, 5 or 8.
+    std::string CounterText() const;
+    std::string DeviceIdText() const;
+
+    // The one line for an error of CheckCounter or Next, with this KSN's
+    // counter: "counter 1FFFFF is past the last one, 1FF800", "counter 0007FF
+    // has 11 one-bits; a device skips counters with more than 10", "counter
+    // 1FF800 is the last one; no counter follows".
+    std::string CounterErrorText(DukptError error) const;
+
 private:
     DukptScheme FScheme = DukptScheme::Tdes;
     std::string FBytes;

@@ -159,6 +159,35 @@ TEST(Decrypt3DES, RemovesFromTheLast0x80Found) {
         << "only the last 0x80 is padding";
 }
 
+// An empty message from padding found and from padding missing look the
+// same; only the report tells them apart.
+TEST(Decrypt3DES, ReportsWhetherThePaddingWasFound) {
+    TSECep2Security sec(0);
+    const struct {
+        const char* why;
+        std::string plain;
+        bool padding;
+        bool found;
+    } cases[] = {
+        {"padded empty message", "\x80\0\0\0\0\0\0\0"s, true, true},
+        {"no 0x80", "ABCDEFGH", true, false},
+        {"padding off", "ABCDEFGH", false, true},
+        {"no cipher text", "", true, true},
+    };
+    for (const auto& c : cases) {
+        std::string cipherText, message;
+        ASSERT_EQ(sec.Encrypt3DES(c.plain, kKey, false, cipherText), 0);
+        bool found = !c.found;
+        EXPECT_EQ(sec.Decrypt3DES(cipherText, kKey, c.padding, message, found), 0) << c.why;
+        EXPECT_EQ(found, c.found) << c.why;
+        EXPECT_EQ(message, c.padding ? "" : c.plain) << c.why;
+    }
+    bool found = false;
+    std::string message;
+    EXPECT_EQ(sec.Decrypt3DES("1234567", kKey, true, message, found), 10);
+    EXPECT_TRUE(found) << "an error is no missing padding";
+}
+
 TEST(TripleDesMessages, RoundTripWithPaddingBytesInsideTheMessage) {
     TSECep2Security sec(0);
     const std::string messages[] = {

@@ -55,8 +55,8 @@ TEST(Dukpt, TripleDesStandardExample) {
 }
 
 // The example's PIN 1234 for PAN 4012345678909 (clear block
-// 041274EDCBA9876F) at successive counters; 10 is the first counter whose
-// key takes a step from a key other than the initial one's first.
+// 041274EDCBA9876F) at counters 1 to A and 10: 10 is where
+// code that keeps the counter's low bits alone goes wrong.
 TEST(Dukpt, TripleDesPinBlockSequence) {
     const struct {
         std::uint32_t counter;
