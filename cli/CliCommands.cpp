@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/CliCommands.h"
 
+#include "cli/CipherCommand.h"
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
@@ -31,6 +32,7 @@ constexpr const CliCommand* kCommands[] = {
     &kDesFileCommand,
     &kMacCommand,
     &kPinBlockCommand,
+    &kCipherCommand,
     &kKeyPartsCommand,
     &kKeyBlockCommand,
     &kDiagnoseCommand,
