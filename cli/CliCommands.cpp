@@ -8,6 +8,7 @@
 #include "cli/DukptCommand.h"
 #include "cli/KeyBlockCommand.h"
 #include "cli/KeyCommands.h"
+#include "cli/KeyGenerateCommand.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
 #include "cli/MessageCommands.h"
@@ -34,6 +35,7 @@ constexpr const CliCommand* kCommands[] = {
     &kPinBlockCommand,
     &kCipherCommand,
     &kKeyPartsCommand,
+    &kKeyCommand,
     &kKeyBlockCommand,
     &kDiagnoseCommand,
     &kSelfTestCommand,

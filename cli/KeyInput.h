@@ -27,7 +27,7 @@ struct KeyLengths {
     std::vector<std::size_t> allowed;
     std::string description;  // completes "key: 17 bytes, ...": "a double-length key has 16"
     // The key's type where the command fixes it; otherwise it follows from
-    // the length: 8 bytes DES, 16 and 24 Triple-DES.
+    // the length: 8 bytes DES, 16 and 24 Triple-DES, 32 AES.
     std::optional<KeyType> type = std::nullopt;
 };
 
@@ -70,7 +70,7 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
 // 32 AES). Read, gated and reported as by ReadKey; a length that fits no
 // variant of the type (or, unnamed, no type) is kExitFailure.
 bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
-                  std::string& key, KeyType& type, int& exitCode);
+                  std::string& key, KeyType& type, int& exitCode, const KeyOptions& options = {});
 
 // "08 D7 B4": the key check value of the first length bytes, for reports.
 // The key must be 8 or 16 bytes long.
