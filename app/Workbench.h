@@ -26,6 +26,7 @@ class TPinBlockTab;
 class TKeyPartsTab;
 class TDiagnosisTab;
 class TDukptTab;
+class TCipherTab;
 class TKeyBlockTab;
 class TWorkbenchTab;
 
@@ -46,6 +47,7 @@ public:
     TKeyPartsTab* KeyPartsTab;
     TDiagnosisTab* DiagnosisTab;
     TDukptTab* DukptTab;
+    TCipherTab* CipherTab;
     TKeyBlockTab* KeyBlockTab;
     QTabWidget* Tabs;
 
