@@ -48,6 +48,8 @@ public:
     QTabWidget* Tabs;
 
 private:
+    void RememberChoices();
+
     std::vector<TWorkbenchTab*> FTabs;
 };
 
