@@ -33,13 +33,18 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     KeyPartsTab = new TKeyPartsTab(link, Tabs);
     DiagnosisTab = new TDiagnosisTab(link, Tabs);
     DukptTab = new TDukptTab(link, Tabs);
+    CipherTab = new TCipherTab(link, Tabs);
+    KeyBlockTab = new TKeyBlockTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
     Tabs->addTab(DiagnosisTab, QStringLiteral("&Diagnosis"));
     Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
-    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab};
-    const char* tabNames[] = {"MacTab", "PinBlockTab", "KeyPartsTab", "DiagnosisTab", "DukptTab"};
+    Tabs->addTab(CipherTab, QStringLiteral("&Cipher"));
+    Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
+    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab, CipherTab, KeyBlockTab};
+    const char* tabNames[] = {"MacTab",   "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
+                              "DukptTab", "CipherTab",   "KeyBlockTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     RememberChoices();

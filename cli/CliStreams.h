@@ -22,9 +22,10 @@ struct CliStreams {
 // Exit statuses of keymint-cli.
 enum CliExit : int {
     kExitOk = 0,
-    kExitFailure = 1,  // malformed text, key or value, KCV mismatch, ep2 error, file error
-    kExitUsage = 2,    // wrong usage; the usage text has been printed
-    kExitPadding = 3,  // decrypt --strict-padding: the message is not "$80"-padded
+    kExitFailure = 1,      // malformed text, key or value, KCV mismatch, ep2 error, file error
+    kExitUsage = 2,        // wrong usage; the usage text has been printed
+    kExitPadding = 3,      // decrypt --strict-padding: the message is not "$80"-padded
+    kExitMacMismatch = 4,  // key-block unwrap: a wrong KBPK or an altered block
 };
 
 }  // namespace keymint

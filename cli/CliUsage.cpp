@@ -30,7 +30,15 @@ const char kUsageTail[] =
     "  --key-file FILE         read the key, as hex text, from FILE (\"-\": stdin)\n"
     "  --key-env NAME          read the key, as hex text, from variable NAME\n"
     "  --expect-kcv HEX        refuse to run unless the key check value of the key\n"
-    "                          begins with these 1 to 8 bytes\n"
+    "                          begins with these 1 to 8 bytes (1 to 16 for AES)\n"
+    "  --kcv-method METHOD     how key check values are computed: zeros (one zero\n"
+    "                          block enciphered; the default for DES and\n"
+    "                          Triple-DES) or cmac (the CMAC of one zero block;\n"
+    "                          the default for AES)\n"
+    "  --key-type TYPE         des, tdes or aes, for the commands that take a key\n"
+    "                          of any type (kcv, mac, key-parts, cipher, key\n"
+    "                          generate); without it 8 bytes are DES, 16 and 24\n"
+    "                          Triple-DES, 32 AES\n"
     "  --lenient               read hex and Base64 text as the window does\n"
     "  --format FORMAT         print bytes as spaced (\"AB CD\", the default for hex\n"
     "                          output), hex (\"ABCD\"), base64 or raw\n"
@@ -66,7 +74,10 @@ const char kUsageTail[] =
     "     except what a conversion wrote before the fault. Also: diagnose found\n"
     "     no match; key-parts parity found bytes with even parity.\n"
     "  2  wrong usage; the usage is printed on standard error\n"
-    "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded\n";
+    "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded;\n"
+    "     cipher decrypt: the iso7816 or pkcs7 padding is malformed\n"
+    "  4  key-block unwrap: the MAC does not verify (not the block's KBPK, or an\n"
+    "     altered block)\n";
 
 // Where a command's summary begins; a longer synopsis stands on a line of
 // its own.

@@ -20,10 +20,16 @@ namespace keymint {
 const KeyLengths kDoubleLengthKey{{16}, "a double-length key has 16"};
 const KeyLengths kDesKey{{8}, "a DES key has 8"};
 const KeyLengths kDesOrDoubleLengthKey{{8, 16}, "a key has 8 (DES) or 16 (double-length)"};
+const KeyLengths kTripleDesKey{{16, 24}, "a Triple-DES key has 16 or 24", KeyType::Tdes};
+const KeyLengths kAesKey{{16, 24, 32}, "an AES key has 16, 24 or 32", KeyType::Aes};
 
 namespace {
 
-constexpr std::size_t kMaxCheckValue = 8;
+// The lengths of a general key, for the messages: 8 DES, 16 or 24
+// Triple-DES, 32 AES.
+const char kGeneralKeyLengths[] =
+    "a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); --key-type aes names a 16- or "
+    "24-byte AES key";
 
 // Where the key text is, and how errors name it.
 struct KeySource {
@@ -58,31 +64,35 @@ bool ReadKeyFile(const std::string& path, std::string& text, std::string& proble
 
 // The key text of the one place the arguments give; false with exitCode
 // when there is none, more than one, or it cannot be read.
-bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
-                 std::string& text, KeySource& source, int& exitCode) {
-    const bool fromOption = parsed.values.count("--key") != 0;
-    const bool fromFile = parsed.values.count("--key-file") != 0;
-    const bool fromEnvironment = parsed.values.count("--key-env") != 0;
+bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOptions& options,
+                 CliStreams& io, std::string& text, KeySource& source, int& exitCode) {
+    const bool fromOption = parsed.values.count(options.value) != 0;
+    const bool fromFile = parsed.values.count(options.file) != 0;
+    const bool fromEnvironment = parsed.values.count(options.environment) != 0;
     const bool fromPositional = shape.key == KeyPlace::Positional && !fromFile && !fromEnvironment;
     const int given = int{fromOption} + int{fromFile} + int{fromEnvironment} + int{fromPositional};
-    const std::string places = shape.key == KeyPlace::Option ? "--key, --key-file or --key-env"
-                                                             : "KEY, --key-file or --key-env";
+    const std::string places = std::string(shape.key == KeyPlace::Option ? options.value : "KEY") +
+                               ", " + options.file + " or " + options.environment;
+    const std::string label = options.label;
     if (given != 1) {
         exitCode = UsageError(
-            io, shape, (given == 0 ? "the key is missing: give " : "give the key once: ") + places);
+            io, shape,
+            (given == 0 ? "the " + label + " is missing: give " : "give the " + label + " once: ") +
+                places);
         return false;
     }
     std::string problem;
     if (fromFile) {
-        source = {KeySource::File, parsed.values.at("--key-file"), ""};
-        source.label = "key file " + source.name;
+        source = {KeySource::File, parsed.values.at(options.file), ""};
+        source.label = label + " file " + source.name;
         const bool read = source.name == "-" ? ReadBounded(io, kMaxKeyText, text)
                                              : ReadKeyFile(source.name, text, problem);
         if (!read && problem.empty())
-            problem = "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a key";
+            problem =
+                "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a " + label;
     } else if (fromEnvironment) {
-        source = {KeySource::Environment, parsed.values.at("--key-env"), ""};
-        source.label = "key variable " + source.name;
+        source = {KeySource::Environment, parsed.values.at(options.environment), ""};
+        source.label = label + " variable " + source.name;
         const char* value = std::getenv(source.name.c_str());
         if (value == nullptr)
             problem = "not set";
@@ -90,12 +100,13 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
             text = value;
     } else {
         // The argument's own copy goes as soon as it has been read.
-        std::string& argument = fromOption ? parsed.values.at("--key") : parsed.positionals.front();
-        source = {KeySource::Argument, "", "key"};
+        std::string& argument =
+            fromOption ? parsed.values.at(options.value) : parsed.positionals.front();
+        source = {KeySource::Argument, "", label};
         if (argument == "-") {
             if (!ReadBounded(io, kMaxKeyText, text))
                 problem = "more than " + std::to_string(kMaxKeyText) +
-                          " bytes on standard input, too long for a key";
+                          " bytes on standard input, too long for a " + label;
         } else {
             text = argument;
         }
@@ -111,8 +122,10 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, CliStreams&
 
 // The --expect-kcv gate; true when it is not given or the key passes it.
 bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
-                      const std::string& key, CliStreams& io, int& exitCode) {
-    auto it = parsed.values.find("--expect-kcv");
+                      const KeyOptions& options, const std::string& key, KeyType type,
+                      CliStreams& io, int& exitCode) {
+    if (options.expectKcv == nullptr) return true;
+    auto it = parsed.values.find(options.expectKcv);
     if (it == parsed.values.end()) return true;
     std::string expected;
     std::string problem;
@@ -120,18 +133,25 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
         exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
         return false;
     }
-    if (expected.empty() || expected.size() > kMaxCheckValue) {
-        exitCode = Failure(
-            io, shape.name,
-            "--expect-kcv: " + ByteCount(expected.size()) + ", a key check value has 1 to 8");
+    const KcvMethod method = KcvMethodOf(parsed, type);
+    if (!KcvMethodFits(method, type)) {
+        exitCode = Failure(io, shape.name,
+                           "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
+        return false;
+    }
+    const std::size_t longest = type == KeyType::Aes ? 16 : 8;
+    if (expected.empty() || expected.size() > longest) {
+        exitCode = Failure(io, shape.name,
+                           "--expect-kcv: " + ByteCount(expected.size()) +
+                               ", a key check value has 1 to " + std::to_string(longest));
         return false;
     }
     std::string computed;
-    KeyCheckValue(key, computed, expected.size());
+    KeyCheckValue(type, method, key, expected.size(), computed);
     if (computed != expected) {
         exitCode = Failure(io, shape.name,
-                           "key: KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
-                               BytesToHex(computed));
+                           std::string(options.label) + ": KCV mismatch: expected " +
+                               BytesToHex(expected) + ", computed " + BytesToHex(computed));
         return false;
     }
     return true;
@@ -139,29 +159,41 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
 
 }  // namespace
 
-bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed) {
+bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed,
+                           const KeyOptions& options) {
     auto value = [&](const char* name) {
         auto it = parsed.values.find(name);
         return it != parsed.values.end() && it->second == "-";
     };
-    if (parsed.values.count("--key-file")) return value("--key-file");
-    if (parsed.values.count("--key-env")) return false;
-    if (shape.key == KeyPlace::Option) return value("--key");
+    if (parsed.values.count(options.file)) return value(options.file);
+    if (parsed.values.count(options.environment)) return false;
+    if (shape.key == KeyPlace::Option) return value(options.value);
     return shape.key == KeyPlace::Positional && !parsed.positionals.empty() &&
            parsed.positionals.front() == "-";
 }
 
-bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
-             CliStreams& io, std::string& key, int& exitCode) {
+namespace {
+
+// The key's bytes from its one place; false with exitCode as ReadKey.
+bool ReadKeyBytes(const CommandShape& shape, ParsedArguments& parsed, const KeyOptions& options,
+                  CliStreams& io, std::string& key, KeySource& source, int& exitCode) {
     std::string text;
     WipeOnExit wipeText(text);
-    KeySource source;
-    if (!ReadKeyText(shape, parsed, io, text, source, exitCode)) return false;
+    if (!ReadKeyText(shape, parsed, options, io, text, source, exitCode)) return false;
     std::string problem;
     if (!ReadHexText(text, ReadingOf(parsed), key, problem)) {
         exitCode = Failure(io, shape.name, source.label + ": " + problem);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
+             CliStreams& io, std::string& key, int& exitCode, const KeyOptions& options) {
+    KeySource source;
+    if (!ReadKeyBytes(shape, parsed, options, io, key, source, exitCode)) return false;
     const auto& allowed = lengths.allowed;
     if (std::find(allowed.begin(), allowed.end(), key.size()) == allowed.end()) {
         exitCode =
@@ -170,7 +202,37 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
         SecureWipe(key);
         return false;
     }
-    if (!CheckExpectedKcv(shape, parsed, key, io, exitCode)) {
+    KeyType type = KeyType::Des;
+    if (lengths.type) {
+        type = *lengths.type;
+    } else {
+        DefaultKeyType(key.size(), type);
+    }
+    if (!CheckExpectedKcv(shape, parsed, options, key, type, io, exitCode)) {
+        SecureWipe(key);
+        return false;
+    }
+    return true;
+}
+
+bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
+                  std::string& key, KeyType& type, int& exitCode, const KeyOptions& options) {
+    KeySource source;
+    if (!ReadKeyBytes(shape, parsed, options, io, key, source, exitCode)) return false;
+    std::string problem;
+    if (KeyTypeOf(parsed, type)) {
+        if (!KeyLengthFits(type, key.size()))
+            problem = ByteCount(key.size()) + ", --key-type " + KeyTypeName(type) + " takes " +
+                      KeyLengthsText(type);
+    } else if (!DefaultKeyType(key.size(), type)) {
+        problem = ByteCount(key.size()) + ", " + kGeneralKeyLengths;
+    }
+    if (!problem.empty()) {
+        exitCode = Failure(io, shape.name, source.label + ": " + problem);
+        SecureWipe(key);
+        return false;
+    }
+    if (!CheckExpectedKcv(shape, parsed, options, key, type, io, exitCode)) {
         SecureWipe(key);
         return false;
     }

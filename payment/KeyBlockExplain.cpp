@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "payment/KeyBlockExplain.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "payment/KeyBlockTables.h"
+
+namespace keymint {
+
+namespace {
+
+bool AllOf(const std::string& text, const char* allowed) {
+    return !text.empty() && text.find_first_not_of(allowed) == std::string::npos;
+}
+
+bool IsHexText(const std::string& text) { return AllOf(text, "0123456789ABCDEFabcdef"); }
+
+std::uint64_t HexNumber(const std::string& text) {
+    return std::stoull(text, nullptr, 16);  // callers check IsHexText and <= 16 digits
+}
+
+std::string HexOf(std::uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+// TDES DUKPT (ANSI X9.24-1), 80 bits: key set identifier (40 bits), device
+// identifier (19 bits), transaction counter (21 bits).
+// AES DUKPT (ANSI X9.24-3), 96 bits: BDK identifier (32 bits), derivation
+// identifier (32 bits), transaction counter (32 bits).
+std::vector<KeyBlockField> KeySerialNumberParts(const std::string& ksn) {
+    if (IsHexText(ksn) && ksn.size() == 20) {
+        const std::uint64_t low = HexNumber(ksn.substr(10));
+        const std::uint64_t counter = low & 0x1FFFFF;
+        return {
+            {"key set identifier", ksn.substr(0, 10), "identifies the BDK (TDES DUKPT)"},
+            {"device identifier", HexOf(low >> 21, 5), "19 bits"},
+            {"transaction counter", std::to_string(counter), "21 bits"},
+            {"initial KSN", ksn.substr(0, 10) + HexOf(low & ~std::uint64_t{0x1FFFFF}, 10),
+             "the counter bits cleared"},
+        };
+    }
+    if (IsHexText(ksn) && ksn.size() == 24) {
+        return {
+            {"BDK identifier", ksn.substr(0, 8), "AES DUKPT"},
+            {"derivation identifier", ksn.substr(8, 8), ""},
+            {"transaction counter", std::to_string(HexNumber(ksn.substr(16))), "32 bits"},
+        };
+    }
+    return {{"key serial number", ksn,
+             "not 20 hex digits (TDES DUKPT) or 24 (AES DUKPT): shown as it stands"}};
+}
+
+std::vector<KeyBlockField> InitialKeyIdParts(const std::string& id) {
+    if (IsHexText(id) && id.size() == 16)
+        return {{"BDK identifier", id.substr(0, 8), "AES DUKPT"},
+                {"derivation identifier", id.substr(8), ""}};
+    return {{"initial key identifier", id, "not 16 hex digits: shown as it stands"}};
+}
+
+// "00" the zeros method, "01" CMAC, then the check value (ANSI X9.24-1:2017).
+std::vector<KeyBlockField> CheckValueParts(const std::string& data) {
+    const std::string method = data.substr(0, 2);
+    const std::string value = data.size() > 2 ? data.substr(2) : "";
+    const char* meaning = method == "00"   ? "zeros: the key enciphers a zero block (legacy)"
+                          : method == "01" ? "CMAC of a zero block"
+                                           : "unknown method";
+    return {{"method", method, meaning},
+            {"check value", value, IsHexText(value) ? "" : "not hex digits"}};
+}
+
+std::vector<KeyBlockField> TimeStampParts(const std::string& data) {
+    if (data.size() == 15 && AllOf(data.substr(0, 14), "0123456789") && data[14] == 'Z') {
+        const std::string when = data.substr(0, 4) + "-" + data.substr(4, 2) + "-" +
+                                 data.substr(6, 2) + " " + data.substr(8, 2) + ":" +
+                                 data.substr(10, 2) + ":" + data.substr(12, 2) + " UTC";
+        return {{"time", data, when}};
+    }
+    return {{"time", data, "not in the form YYYYMMDDhhmmssZ: shown as it stands"}};
+}
+
+std::vector<KeyBlockField> HashParts(const std::string& data) {
+    // clang-format off
+    static const std::vector<KeyBlockCode> hashes = {
+        {"10", "SHA-1"}, {"20", "SHA-224"}, {"21", "SHA-256"}, {"22", "SHA-384"},
+        {"23", "SHA-512"}, {"24", "SHA-512/224"}, {"25", "SHA-512/256"},
+    };
+    // clang-format on
+    return {{"hash", data, KeyBlockMeaning(hashes, data)}};
+}
+
+// A version ("01"), then one group of five characters per derivation the
+// key allows: key usage (2), algorithm, mode of use, exportability.
+std::vector<KeyBlockField> DerivationParts(const std::string& data) {
+    if (data.size() < 2 || (data.size() - 2) % 5 != 0)
+        return {{"derivations", data, "not a version and groups of 5 characters"}};
+    std::vector<KeyBlockField> parts = {{"version", data.substr(0, 2), ""}};
+    for (std::size_t pos = 2, n = 1; pos < data.size(); pos += 5, ++n) {
+        const std::string group = data.substr(pos, 5);
+        parts.push_back({"derivation " + std::to_string(n), group,
+                         KeyBlockMeaning(KeyBlockUsages(), group.substr(0, 2)) + "; " +
+                             KeyBlockMeaning(KeyBlockAlgorithms(), group.substr(2, 1)) + "; " +
+                             KeyBlockMeaning(KeyBlockModes(), group.substr(3, 1)) + "; " +
+                             KeyBlockMeaning(KeyBlockExportabilities(), group.substr(4, 1))});
+    }
+    return parts;
+}
+
+std::string FourDigits(std::size_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04zu", value);
+    return text;
+}
+
+std::string ReservedMeaning(const std::string& reserved) {
+    return reserved == "00" ? "reserved, 00 as the standard sets it"
+                            : "reserved: the standard sets 00 here";
+}
+
+}  // namespace
+
+std::string KeyVersionMeaning(const std::string& keyVersion) {
+    if (keyVersion == "00") return "no key version";
+    if (keyVersion.size() == 2 && keyVersion[0] == 'c')
+        return std::string("component ") + keyVersion[1] + " of a key";
+    return "key version " + keyVersion;
+}
+
+std::vector<KeyBlockField> ExplainKeyBlockHeader(const KeyBlockHeader& h) {
+    const std::size_t count = h.optionalBlocks.size();
+    return {
+        {"version", std::string(1, h.version),
+         KeyBlockMeaning(KeyBlockVersions(), std::string(1, h.version))},
+        {"length", FourDigits(h.length), "characters in the whole block"},
+        {"key usage", h.usage, KeyBlockMeaning(KeyBlockUsages(), h.usage)},
+        {"algorithm", std::string(1, h.algorithm),
+         KeyBlockMeaning(KeyBlockAlgorithms(), std::string(1, h.algorithm))},
+        {"mode of use", std::string(1, h.mode),
+         KeyBlockMeaning(KeyBlockModes(), std::string(1, h.mode))},
+        {"key version", h.keyVersion, KeyVersionMeaning(h.keyVersion)},
+        {"exportability", std::string(1, h.exportability),
+         KeyBlockMeaning(KeyBlockExportabilities(), std::string(1, h.exportability))},
+        {"optional blocks", (count < 10 ? "0" : "") + std::to_string(count),
+         count == 0 ? "none" : std::to_string(count) + " after the fixed header"},
+        {"reserved", h.reserved, ReservedMeaning(h.reserved)},
+    };
+}
+
+KeyBlockOptionalExplained ExplainKeyBlockOptional(const KeyBlockOptional& optional) {
+    KeyBlockOptionalExplained explained{
+        optional.id, KeyBlockMeaning(KeyBlockOptionalIds(), optional.id), optional.data, {}};
+    const std::string& id = optional.id;
+    const std::string& data = optional.data;
+    if (id == "KS")
+        explained.parts = KeySerialNumberParts(data);
+    else if (id == "IK")
+        explained.parts = InitialKeyIdParts(data);
+    else if (id == "KC" || id == "KP")
+        explained.parts = CheckValueParts(data);
+    else if (id == "TS")
+        explained.parts = TimeStampParts(data);
+    else if (id == "HM")
+        explained.parts = HashParts(data);
+    else if (id == "DA")
+        explained.parts = DerivationParts(data);
+    else if (id == "PB")
+        explained.parts = {{"padding", std::to_string(data.size()) + " characters",
+                            "fills the header to whole cipher blocks"}};
+    return explained;
+}
+
+}  // namespace keymint
