@@ -29,12 +29,16 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     KeyPartsTab = new TKeyPartsTab(link, Tabs);
     DiagnosisTab = new TDiagnosisTab(link, Tabs);
     DukptTab = new TDukptTab(link, Tabs);
+    CipherTab = new TCipherTab(link, Tabs);
+    KeyBlockTab = new TKeyBlockTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
     Tabs->addTab(DiagnosisTab, QStringLiteral("&Diagnosis"));
     Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
-    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab};
+    Tabs->addTab(CipherTab, QStringLiteral("&Cipher"));
+    Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
+    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab, CipherTab, KeyBlockTab};
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Tabs);
     for (const QKeySequence& close :

@@ -26,6 +26,8 @@ class TPinBlockTab;
 class TKeyPartsTab;
 class TDiagnosisTab;
 class TDukptTab;
+class TCipherTab;
+class TKeyBlockTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -45,6 +47,8 @@ public:
     TKeyPartsTab* KeyPartsTab;
     TDiagnosisTab* DiagnosisTab;
     TDukptTab* DukptTab;
+    TCipherTab* CipherTab;
+    TKeyBlockTab* KeyBlockTab;
     QTabWidget* Tabs;
 
 private:

@@ -4,8 +4,10 @@
 // The workbench's tabs, each a thin face over one core unit; see
 // WorkbenchTab.h for how a tab is made.
 
+#include "app/CipherTab.h"
 #include "app/DiagnosisTab.h"
 #include "app/DukptTab.h"
+#include "app/KeyBlockTab.h"
 #include "app/KeyPartsTab.h"
 #include "app/MacTab.h"
 #include "app/PinBlockTab.h"

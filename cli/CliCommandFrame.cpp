@@ -15,7 +15,9 @@ std::vector<KnownOption> AllOptions(const CommandShape& shape) {
         options.push_back({"--key-file", true});
         options.push_back({"--key-env", true});
         options.push_back({"--expect-kcv", true});
+        options.push_back({"--kcv-method", true});
     }
+    if (shape.keyType) options.push_back({"--key-type", true});
     if (shape.key == KeyPlace::Option) options.push_back({"--key", true});
     return options;
 }
@@ -39,6 +41,18 @@ bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& a
         exitCode = UsageError(io, shape, "--format takes spaced, hex, base64 or raw");
         return false;
     }
+    KeyType type = KeyType::Des;
+    if (parsed.values.count("--key-type") &&
+        !KeyTypeFromName(parsed.values.at("--key-type"), type)) {
+        exitCode = UsageError(io, shape, "--key-type takes des, tdes or aes");
+        return false;
+    }
+    KcvMethod method = KcvMethod::Zeros;
+    if (parsed.values.count("--kcv-method") &&
+        !KcvMethodFromName(parsed.values.at("--kcv-method"), method)) {
+        exitCode = UsageError(io, shape, "--kcv-method takes zeros or cmac");
+        return false;
+    }
     // KEY is a positional only while no option gives the key.
     const bool keyPositional =
         shape.key == KeyPlace::Positional && !parsed.Has("--key-file") && !parsed.Has("--key-env");
@@ -54,6 +68,18 @@ bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& a
 
 TextReading ReadingOf(const ParsedArguments& parsed) {
     return parsed.flags.count("--lenient") ? TextReading::Lenient : TextReading::Strict;
+}
+
+bool KeyTypeOf(const ParsedArguments& parsed, KeyType& type) {
+    auto it = parsed.values.find("--key-type");
+    return it != parsed.values.end() && KeyTypeFromName(it->second, type);
+}
+
+KcvMethod KcvMethodOf(const ParsedArguments& parsed, KeyType type) {
+    KcvMethod method = DefaultKcvMethod(type);
+    auto it = parsed.values.find("--kcv-method");
+    if (it != parsed.values.end()) KcvMethodFromName(it->second, method);
+    return method;
 }
 
 bool IsQuiet(const ParsedArguments& parsed) { return parsed.flags.count("--quiet") != 0; }

@@ -12,6 +12,8 @@
 #include "cli/CliArguments.h"
 #include "cli/CliStreams.h"
 #include "codecs/TextReading.h"
+#include "payment/BlockCipher.h"
+#include "payment/KeyCheckValue.h"
 
 namespace keymint {
 
@@ -31,7 +33,9 @@ struct CommandShape {
     std::vector<KnownOption> options = {};
     std::size_t minPositionals = 0;  // not counting KEY
     std::size_t maxPositionals = 0;
-    KeyPlace key = KeyPlace::None;  // adds --key-file, --key-env, --expect-kcv (and --key)
+    KeyPlace key = KeyPlace::None;  // adds --key-file, --key-env, --expect-kcv,
+                                    // --kcv-method (and --key)
+    bool keyType = false;           // a general key: adds --key-type des|tdes|aes
     bool readsText = false;         // hex or Base64 text: adds --lenient
     bool printsBytes = false;       // adds --format FORMAT
 };
@@ -44,6 +48,10 @@ bool PrepareCommand(const CommandShape& shape, const std::vector<std::string>& a
 
 // The common options of a prepared command.
 TextReading ReadingOf(const ParsedArguments& parsed);
+// --key-type: false when it is not given (PrepareCommand has checked the name).
+bool KeyTypeOf(const ParsedArguments& parsed, KeyType& type);
+// --kcv-method, or the default method of a key of the type.
+KcvMethod KcvMethodOf(const ParsedArguments& parsed, KeyType type);
 bool IsQuiet(const ParsedArguments& parsed);
 // The --format given, or fallback. PrepareCommand has checked the name.
 ByteFormat FormatOf(const ParsedArguments& parsed, ByteFormat fallback);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/CliCommands.h"
 
+#include "cli/CipherCommand.h"
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
 #include "cli/DukptCommand.h"
 #include "cli/KeyBlockCommand.h"
 #include "cli/KeyCommands.h"
+#include "cli/KeyGenerateCommand.h"
 #include "cli/KeyPartsCommand.h"
 #include "cli/MacCommand.h"
 #include "cli/MessageCommands.h"
@@ -31,7 +33,9 @@ constexpr const CliCommand* kCommands[] = {
     &kDesFileCommand,
     &kMacCommand,
     &kPinBlockCommand,
+    &kCipherCommand,
     &kKeyPartsCommand,
+    &kKeyCommand,
     &kKeyBlockCommand,
     &kDiagnoseCommand,
     &kSelfTestCommand,

@@ -22,8 +22,10 @@ const char kVariantsUsage[] =
     "\"TC: ...\", \"MAC Send: ...\", \"MAC Receive: ...\", \"Encryption: ...\", \"PIN: "
     "...\".\n"
     "  --kcv                   add each variant's key check value: \"(KCV XX XX XX)\"\n"
+    "  --kcv-method METHOD     zeros (default) or cmac: \"(CMAC KCV XX XX XX)\"; also\n"
+    "                          the method of --expect-kcv\n"
     "  --json                  print one JSON object: {\"variants\": [{\"name\", \"use\",\n"
-    "                          \"key\" and with --kcv \"kcv\"}, ...]}\n"
+    "                          \"key\" and with --kcv \"kcv\", \"kcv_method\"}, ...]}\n"
     "  --format FORMAT         spaced (default), hex, base64, or raw (the 80 bytes of\n"
     "                          the five variants one after another, no labels)\n"
     "  --key-file FILE, --key-env NAME\n"
@@ -35,19 +37,34 @@ const char kVariantsUsage[] =
 
 const char kKcvUsage[] =
     "Usage: keymint-cli kcv [OPTION]... KEY\n"
-    "Prints the key check value: the first bytes of eight zero bytes encrypted\n"
-    "under KEY, with DES for an 8-byte key and two-key Triple-DES for a 16-byte\n"
-    "key. Any other length is an error (exit status 1).\n"
-    "  --length N              the number of bytes, 1 to 8 (default 3)\n"
-    "  --expect HEX            compare with HEX (1 to 8 bytes, its length the\n"
-    "                          default for --length); on a difference print\n"
+    "Prints the key check value of KEY, by one of two methods:\n"
+    "  zeros   the first bytes of one all-zero block enciphered under KEY; the\n"
+    "          default for DES and Triple-DES keys; the standard allows 3 bytes.\n"
+    "          For an AES key this is the AES-ECB of a zero block, as older\n"
+    "          HSMs print it.\n"
+    "  cmac    the first bytes of the CMAC of one all-zero block; the default,\n"
+    "          and the only method the standard allows, for AES keys; it allows\n"
+    "          5 bytes. Not for single DES.\n"
+    "The key's type follows from its length (8 bytes DES, 16 or 24 Triple-DES,\n"
+    "32 AES) unless --key-type names it; AES-128 and AES-192 keys need it.\n"
+    "  --key-type TYPE         des, tdes or aes\n"
+    "  --kcv-method METHOD     zeros or cmac (default: the key type's, as above)\n"
+    "  --length N              the number of bytes, 1 to the block: 8 for DES and\n"
+    "                          Triple-DES, 16 for AES (default 3); longer than the\n"
+    "                          standard allows for the method brings a warning\n"
+    "  --expect HEX            compare with HEX (its length the default for\n"
+    "                          --length); on a difference print\n"
     "                          \"KCV mismatch: expected .., computed ..\", exit 1\n"
-    "  --json                  print one JSON object: \"key_bytes\", \"kcv\", \"length\"\n"
+    "  --json                  print one JSON object: \"key_bytes\", \"key_type\",\n"
+    "                          \"kcv\", \"kcv_method\", \"length\"\n"
     "  --format FORMAT         spaced (default), hex, base64 or raw\n"
     "  --key-file FILE, --key-env NAME\n"
     "                          read the key from a file or an environment variable\n"
     "  --expect-kcv HEX        run only when KEY's key check value begins with HEX\n"
-    "  --lenient               read hex text as the window does\n";
+    "  --lenient               read hex text as the window does\n"
+    "  -q, --quiet             print no warnings\n"
+    "A key whose length fits no variant of its type, a method that does not fit\n"
+    "it, or a length beyond its block is an error (exit status 1).\n";
 
 const CommandShape kVariantsShape{.name = "variants",
                                   .usage = kVariantsUsage,
@@ -59,10 +76,12 @@ const CommandShape kKcvShape{.name = "kcv",
                              .usage = kKcvUsage,
                              .options = {{"--length", true}, {"--expect", true}, {"--json", false}},
                              .key = KeyPlace::Positional,
+                             .keyType = true,
                              .readsText = true,
                              .printsBytes = true};
 
-constexpr std::size_t kDefaultKcvLength = 3;
+// The longest check value: one AES block.
+constexpr std::size_t kMaxKcvLength = 16;
 
 // JSON holds text: raw bytes have no place in it.
 bool CheckJsonFormat(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
@@ -94,10 +113,16 @@ struct Variants {
     Variants& operator=(const Variants&) = delete;
 };
 
-// A KCV length: one digit from 1 to 8.
+// A KCV length: a number from 1 to 16, in plain decimal digits.
 bool ParseKcvLength(const std::string& text, std::size_t& length) {
-    if (text.size() != 1 || text[0] < '1' || text[0] > '8') return false;
-    length = static_cast<std::size_t>(text[0] - '0');
+    if (text.empty() || text.size() > 2 || text[0] == '0') return false;
+    std::size_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (value > kMaxKcvLength) return false;
+    length = value;
     return true;
 }
 
@@ -117,6 +142,7 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
     WipeOnExit wipeKey(key);
     if (!ReadKey(kVariantsShape, parsed, kDoubleLengthKey, io, key, exitCode)) return exitCode;
     const Variants variants(key);
+    const KcvMethod method = KcvMethodOf(parsed, KeyType::Tdes);
 
     if (parsed.flags.count("--json")) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -126,8 +152,9 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
                                             {"key", FormatBytes(variants.keys[i], format)}};
             if (withKcv) {
                 std::string kcv;
-                KeyCheckValue(variants.keys[i], kcv);
+                KeyCheckValue(KeyType::Tdes, method, variants.keys[i], kDefaultKcvLength, kcv);
                 entry["kcv"] = FormatBytes(kcv, format);
+                entry["kcv_method"] = KcvMethodName(method);
             }
             list.push_back(entry);
         }
@@ -142,8 +169,9 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
         io.out << VariantRow(i).name << ": " << FormatBytes(variants.keys[i], format);
         if (withKcv) {
             std::string kcv;
-            KeyCheckValue(variants.keys[i], kcv);
-            io.out << " (KCV " << FormatBytes(kcv, format) << ")";
+            KeyCheckValue(KeyType::Tdes, method, variants.keys[i], kDefaultKcvLength, kcv);
+            io.out << (method == KcvMethod::Cmac ? " (CMAC KCV " : " (KCV ")
+                   << FormatBytes(kcv, format) << ")";
         }
         io.out << "\n";
     }
@@ -159,11 +187,16 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
     const bool lengthGiven = parsed.values.count("--length") != 0;
     std::size_t length = kDefaultKcvLength;
     if (lengthGiven && !ParseKcvLength(parsed.values.at("--length"), length))
-        return UsageError(io, kKcvShape, "--length takes a number from 1 to 8");
+        return UsageError(io, kKcvShape, "--length takes a number from 1 to 16");
 
     std::string key;
     WipeOnExit wipeKey(key);
-    if (!ReadKey(kKcvShape, parsed, kDesOrDoubleLengthKey, io, key, exitCode)) return exitCode;
+    KeyType type = KeyType::Des;
+    if (!ReadTypedKey(kKcvShape, parsed, io, key, type, exitCode)) return exitCode;
+    const KcvMethod method = KcvMethodOf(parsed, type);
+    if (!KcvMethodFits(method, type))
+        return Failure(io, "kcv", "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
+    const std::size_t block = type == KeyType::Aes ? 16 : 8;
 
     const bool expectGiven = parsed.values.count("--expect") != 0;
     std::string expected;
@@ -171,26 +204,38 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
         std::string problem;
         if (!ReadHexText(parsed.values.at("--expect"), ReadingOf(parsed), expected, problem))
             return Failure(io, "kcv", "--expect: " + problem);
-        if (expected.empty() || expected.size() > 8)
-            return Failure(
-                io, "kcv",
-                "--expect: " + ByteCount(expected.size()) + ", a key check value has 1 to 8");
+        if (expected.empty() || expected.size() > block)
+            return Failure(io, "kcv",
+                           "--expect: " + ByteCount(expected.size()) +
+                               ", a key check value has 1 to " + std::to_string(block));
         if (lengthGiven && expected.size() != length)
             return UsageError(io, kKcvShape,
                               "--expect gives " + ByteCount(expected.size()) +
                                   " but --length asks for " + std::to_string(length));
         length = expected.size();
     }
+    if (length > block)
+        return Failure(io, "kcv",
+                       "--length " + std::to_string(length) + ": the check value of a " +
+                           KeyTypeName(type) + " key has at most " + std::to_string(block) +
+                           " bytes");
     std::string checkValue;
-    KeyCheckValue(key, checkValue, length);  // the key has 8 or 16 bytes, length 1 to 8
+    KeyCheckValue(type, method, key, length, checkValue);  // type, method and length fit
     if (expectGiven && checkValue != expected)
         return Failure(io, "kcv",
                        "KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
                            BytesToHex(checkValue));
+    if (length > KcvStandardLength(method))
+        Warning(io, parsed, "kcv",
+                ByteCount(length) + " are longer than the " +
+                    std::to_string(KcvStandardLength(method)) + " that the standard allows for a " +
+                    KcvMethodName(method) + " check value");
 
     if (parsed.flags.count("--json")) {
         nlohmann::ordered_json result = {{"key_bytes", key.size()},
+                                         {"key_type", KeyTypeName(type)},
                                          {"kcv", FormatBytes(checkValue, format)},
+                                         {"kcv_method", KcvMethodName(method)},
                                          {"length", length}};
         io.out << result.dump(2) << "\n";
         return kExitOk;
@@ -210,7 +255,7 @@ const CliCommand kVariantsCommand{
 const CliCommand kKcvCommand{
     .name = "kcv",
     .synopsis = "kcv KEY",
-    .summary = "the key check value of an 8- or 16-byte key",
+    .summary = "the key check value of a DES, Triple-DES or AES key (zeros or CMAC)",
     .usage = kKcvUsage,
     .run = RunKcv,
 };

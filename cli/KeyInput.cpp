@@ -20,10 +20,16 @@ namespace keymint {
 const KeyLengths kDoubleLengthKey{{16}, "a double-length key has 16"};
 const KeyLengths kDesKey{{8}, "a DES key has 8"};
 const KeyLengths kDesOrDoubleLengthKey{{8, 16}, "a key has 8 (DES) or 16 (double-length)"};
+const KeyLengths kTripleDesKey{{16, 24}, "a Triple-DES key has 16 or 24", KeyType::Tdes};
+const KeyLengths kAesKey{{16, 24, 32}, "an AES key has 16, 24 or 32", KeyType::Aes};
 
 namespace {
 
-constexpr std::size_t kMaxCheckValue = 8;
+// The lengths of a general key, for the messages: 8 DES, 16 or 24
+// Triple-DES, 32 AES.
+const char kGeneralKeyLengths[] =
+    "a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); --key-type aes names a 16- or "
+    "24-byte AES key";
 
 // Where the key text is, and how errors name it.
 struct KeySource {
@@ -116,8 +122,8 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
 
 // The --expect-kcv gate; true when it is not given or the key passes it.
 bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
-                      const KeyOptions& options, const std::string& key, CliStreams& io,
-                      int& exitCode) {
+                      const KeyOptions& options, const std::string& key, KeyType type,
+                      CliStreams& io, int& exitCode) {
     if (options.expectKcv == nullptr) return true;
     auto it = parsed.values.find(options.expectKcv);
     if (it == parsed.values.end()) return true;
@@ -127,14 +133,21 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
         exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
         return false;
     }
-    if (expected.empty() || expected.size() > kMaxCheckValue) {
-        exitCode = Failure(
-            io, shape.name,
-            "--expect-kcv: " + ByteCount(expected.size()) + ", a key check value has 1 to 8");
+    const KcvMethod method = KcvMethodOf(parsed, type);
+    if (!KcvMethodFits(method, type)) {
+        exitCode = Failure(io, shape.name,
+                           "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
+        return false;
+    }
+    const std::size_t longest = type == KeyType::Aes ? 16 : 8;
+    if (expected.empty() || expected.size() > longest) {
+        exitCode = Failure(io, shape.name,
+                           "--expect-kcv: " + ByteCount(expected.size()) +
+                               ", a key check value has 1 to " + std::to_string(longest));
         return false;
     }
     std::string computed;
-    KeyCheckValue(key, computed, expected.size());
+    KeyCheckValue(type, method, key, expected.size(), computed);
     if (computed != expected) {
         exitCode = Failure(io, shape.name,
                            std::string(options.label) + ": KCV mismatch: expected " +
@@ -159,17 +172,28 @@ bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& par
            parsed.positionals.front() == "-";
 }
 
-bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
-             CliStreams& io, std::string& key, int& exitCode, const KeyOptions& options) {
+namespace {
+
+// The key's bytes from its one place; false with exitCode as ReadKey.
+bool ReadKeyBytes(const CommandShape& shape, ParsedArguments& parsed, const KeyOptions& options,
+                  CliStreams& io, std::string& key, KeySource& source, int& exitCode) {
     std::string text;
     WipeOnExit wipeText(text);
-    KeySource source;
     if (!ReadKeyText(shape, parsed, options, io, text, source, exitCode)) return false;
     std::string problem;
     if (!ReadHexText(text, ReadingOf(parsed), key, problem)) {
         exitCode = Failure(io, shape.name, source.label + ": " + problem);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
+             CliStreams& io, std::string& key, int& exitCode, const KeyOptions& options) {
+    KeySource source;
+    if (!ReadKeyBytes(shape, parsed, options, io, key, source, exitCode)) return false;
     const auto& allowed = lengths.allowed;
     if (std::find(allowed.begin(), allowed.end(), key.size()) == allowed.end()) {
         exitCode =
@@ -178,7 +202,37 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
         SecureWipe(key);
         return false;
     }
-    if (!CheckExpectedKcv(shape, parsed, options, key, io, exitCode)) {
+    KeyType type = KeyType::Des;
+    if (lengths.type) {
+        type = *lengths.type;
+    } else {
+        DefaultKeyType(key.size(), type);
+    }
+    if (!CheckExpectedKcv(shape, parsed, options, key, type, io, exitCode)) {
+        SecureWipe(key);
+        return false;
+    }
+    return true;
+}
+
+bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
+                  std::string& key, KeyType& type, int& exitCode, const KeyOptions& options) {
+    KeySource source;
+    if (!ReadKeyBytes(shape, parsed, options, io, key, source, exitCode)) return false;
+    std::string problem;
+    if (KeyTypeOf(parsed, type)) {
+        if (!KeyLengthFits(type, key.size()))
+            problem = ByteCount(key.size()) + ", --key-type " + KeyTypeName(type) + " takes " +
+                      KeyLengthsText(type);
+    } else if (!DefaultKeyType(key.size(), type)) {
+        problem = ByteCount(key.size()) + ", " + kGeneralKeyLengths;
+    }
+    if (!problem.empty()) {
+        exitCode = Failure(io, shape.name, source.label + ": " + problem);
+        SecureWipe(key);
+        return false;
+    }
+    if (!CheckExpectedKcv(shape, parsed, options, key, type, io, exitCode)) {
         SecureWipe(key);
         return false;
     }

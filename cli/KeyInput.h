@@ -10,23 +10,32 @@
 // The text is read as hex, strictly unless the command runs with --lenient,
 // and must give exactly a length the command takes. With --expect-kcv HEX
 // the key is refused unless its key check value begins with those 1 to 8
-// bytes, so that a mistyped key stops before it is used.
+// bytes (1 to 16 for AES), so that a mistyped key stops before it is used;
+// the check value is computed by --kcv-method, by default the key type's
+// own method (zeros for DES and Triple-DES, cmac for AES).
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommandFrame.h"
+#include "payment/BlockCipher.h"
 
 namespace keymint {
 
 struct KeyLengths {
     std::vector<std::size_t> allowed;
     std::string description;  // completes "key: 17 bytes, ...": "a double-length key has 16"
+    // The key's type where the command fixes it; otherwise it follows from
+    // the length: 8 bytes DES, 16 and 24 Triple-DES, 32 AES.
+    std::optional<KeyType> type = std::nullopt;
 };
 
 extern const KeyLengths kDoubleLengthKey;       // 16 bytes
 extern const KeyLengths kDesKey;                // 8 bytes
 extern const KeyLengths kDesOrDoubleLengthKey;  // 8 or 16 bytes
+extern const KeyLengths kTripleDesKey;          // 16 or 24 bytes
+extern const KeyLengths kAesKey;                // 16, 24 or 32 bytes, AES
 
 // The options that give one key, and the word that messages name it by.
 // The command's key takes the defaults; a command with a second key (the
@@ -55,6 +64,13 @@ bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& par
 // mismatch) or kExitUsage (the key given twice or not at all).
 bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLengths& lengths,
              CliStreams& io, std::string& key, int& exitCode, const KeyOptions& options = {});
+
+// A general key, for a command whose shape has keyType: --key-type names
+// its type, or else its length gives it (8 bytes DES, 16 and 24 Triple-DES,
+// 32 AES). Read, gated and reported as by ReadKey; a length that fits no
+// variant of the type (or, unnamed, no type) is kExitFailure.
+bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
+                  std::string& key, KeyType& type, int& exitCode, const KeyOptions& options = {});
 
 // "08 D7 B4": the key check value of the first length bytes, for reports.
 // The key must be 8 or 16 bytes long.

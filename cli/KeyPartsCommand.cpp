@@ -17,14 +17,23 @@ const char kKeyPartsUsage[] =
     "Usage: keymint-cli key-parts combine [OPTION]... PART PART [PART]\n"
     "  or:  keymint-cli key-parts combine [OPTION]... -\n"
     "  or:  keymint-cli key-parts parity|adjust [OPTION]... KEY\n"
-    "combine prints the XOR of two or three key components (8 or 16 bytes each,\n"
-    "all of one length) and writes the key check value of each component and of\n"
-    "the key on standard error; with \"-\" the components are the non-empty lines\n"
-    "of standard input, which keeps them out of the process list. A key with\n"
-    "even parity bytes brings a warning.\n"
-    "parity exits with status 0 when every byte of the 8- or 16-byte KEY has odd\n"
-    "parity, else with status 1, naming the bytes with even parity (from 1).\n"
+    "combine prints the XOR of two or three key components (all of one length)\n"
+    "and writes the key check value of each component and of the key on\n"
+    "standard error; with \"-\" the components are the non-empty lines of\n"
+    "standard input, which keeps them out of the process list. A DES or\n"
+    "Triple-DES key with even parity bytes brings a warning.\n"
+    "parity exits with status 0 when every byte of KEY has odd parity, else\n"
+    "with status 1, naming the bytes with even parity (from 1).\n"
     "adjust prints KEY with odd parity: the lowest bit of each even byte flipped.\n"
+    "Parity is for DES and Triple-DES keys: parity and adjust refuse an AES key,\n"
+    "whose every bit is key (exit status 1).\n"
+    "Keys and components are DES (8 bytes), Triple-DES (16 or 24) or AES (16, 24\n"
+    "or 32); the type follows from the length (8 DES, 16 or 24 Triple-DES, 32\n"
+    "AES) unless --key-type names it.\n"
+    "  --key-type TYPE         des, tdes or aes\n"
+    "  --kcv-method METHOD     zeros or cmac: how the check values are computed\n"
+    "                          and --expect-kcv compares (default zeros, cmac for\n"
+    "                          AES); a CMAC check value is written \"KCV (CMAC)\"\n"
     "  --expect-kcv HEX        combine: print the key only when its key check\n"
     "                          value begins with HEX; parity, adjust: run only\n"
     "                          when KEY's key check value begins with HEX\n"
@@ -36,24 +45,28 @@ const char kKeyPartsUsage[] =
     "  -q, --quiet             print no warnings\n";
 
 const CommandShape kKeyPartsShape{.name = "key-parts", .usage = kKeyPartsUsage};
-const CommandShape kCombineShape{.name = "key-parts combine",
-                                 .usage = kKeyPartsUsage,
-                                 .options = {{"--expect-kcv", true}},
-                                 .minPositionals = 1,
-                                 .maxPositionals = 3,
-                                 .readsText = true,
-                                 .printsBytes = true};
+const CommandShape kCombineShape{
+    .name = "key-parts combine",
+    .usage = kKeyPartsUsage,
+    .options = {{"--expect-kcv", true}, {"--kcv-method", true}, {"--key-type", true}},
+    .minPositionals = 1,
+    .maxPositionals = 3,
+    .readsText = true,
+    .printsBytes = true};
 const CommandShape kParityShape{.name = "key-parts parity",
                                 .usage = kKeyPartsUsage,
                                 .key = KeyPlace::Positional,
+                                .keyType = true,
                                 .readsText = true};
 const CommandShape kAdjustShape{.name = "key-parts adjust",
                                 .usage = kKeyPartsUsage,
                                 .key = KeyPlace::Positional,
+                                .keyType = true,
                                 .readsText = true,
                                 .printsBytes = true};
 
-constexpr std::size_t kMaxCheckValue = 8;
+// The longest check value: one AES block.
+constexpr std::size_t kMaxCheckValue = 16;
 
 // "3 components; combine takes 2 or 3", or "" for a count that fits.
 std::string CountProblem(std::size_t count) {
@@ -102,11 +115,19 @@ bool ReadExpectedKcv(const ParsedArguments& parsed, std::string& expected, std::
         return false;
     }
     if (expected.empty() || expected.size() > kMaxCheckValue) {
-        problem = "--expect-kcv: " + ByteCount(expected.size()) + ", a key check value has 1 to 8";
+        problem = "--expect-kcv: " + ByteCount(expected.size()) + ", a key check value has 1 to 16";
         return false;
     }
     return true;
 }
+
+// The type of the components: --key-type, or the length of the first.
+bool ComponentType(const ParsedArguments& parsed, std::size_t length, KeyType& type) {
+    return KeyTypeOf(parsed, type) || DefaultKeyType(length, type);
+}
+
+// "KCV" for the zeros method, "KCV (CMAC)" for the other.
+std::string KcvLabel(KcvMethod method) { return method == KcvMethod::Cmac ? "KCV (CMAC)" : "KCV"; }
 
 // "even parity in bytes 1, 9 of 16" (counted from 1), or "in every byte of 16".
 std::string EvenParityText(const std::vector<std::size_t>& evenBytes, std::size_t keyLength) {
@@ -132,40 +153,63 @@ int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
     WipeOnExit wipeParts(parts);
     exitCode = ComponentTexts(parsed, io, texts);
     if (exitCode != kExitOk) return exitCode;
+    KeyType type = KeyType::Des;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string place = "component " + std::to_string(i + 1) + ": ";
         parts.emplace_back();
         if (!ReadHexText(texts[i], ReadingOf(parsed), parts.back(), problem))
             return Failure(io, name, place + problem);
-        if (parts.back().size() != 8 && parts.back().size() != 16)
+        if (i == 0 && !ComponentType(parsed, parts[0].size(), type))
             return Failure(io, name,
-                           place + ByteCount(parts.back().size()) + ", a component has 8 or 16");
+                           place + ByteCount(parts[0].size()) +
+                               ", a component has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); "
+                               "--key-type aes names a 16- or 24-byte AES key");
+        if (i == 0 && !KeyLengthFits(type, parts[0].size()))
+            return Failure(io, name,
+                           place + ByteCount(parts[0].size()) + ", --key-type " +
+                               KeyTypeName(type) + " takes " + KeyLengthsText(type));
         if (parts.back().size() != parts[0].size())
             return Failure(io, name,
                            place + ByteCount(parts.back().size()) + ", component 1 has " +
                                std::to_string(parts[0].size()));
     }
+    const KcvMethod method = KcvMethodOf(parsed, type);
+    if (!KcvMethodFits(method, type))
+        return Failure(io, name, "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
+    const std::size_t block = type == KeyType::Aes ? 16 : 8;
+    if (expected.size() > block)
+        return Failure(io, name,
+                       "--expect-kcv: " + ByteCount(expected.size()) +
+                           ", a key check value has 1 to " + std::to_string(block));
 
     TKeyCombination combination;
     const TKeyParts keyParts(0);
-    const std::int32_t error = keyParts.Combine(parts, combination);
+    const std::int32_t error =
+        keyParts.Combine(type, method, kDefaultKcvLength, parts, combination);
     if (error != 0) return Failure(io, name, keyParts.ErrorText(error));
     // The components' check values first: on a mismatch they show which
     // component was mistyped.
+    const std::string label = KcvLabel(method);
     for (std::size_t i = 0; i < combination.partCheckValues.size(); ++i)
-        io.err << "component " << i + 1 << " KCV: " << BytesToHex(combination.partCheckValues[i])
-               << "\n";
-    io.err << "key KCV: " << BytesToHex(combination.keyCheckValue) << "\n";
+        io.err << "component " << i + 1 << " " << label << ": "
+               << BytesToHex(combination.partCheckValues[i]) << "\n";
+    io.err << "key " << label << ": " << BytesToHex(combination.keyCheckValue) << "\n";
     if (!expected.empty()) {
         std::string computed;
-        KeyCheckValue(combination.key, computed, expected.size());  // 8 or 16 bytes, 1..8
+        KeyCheckValue(type, method, combination.key, expected.size(), computed);
         if (computed != expected)
             return Failure(io, name,
                            "KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
                                BytesToHex(computed));
     }
+    if (type == KeyType::Aes) {
+        ByteWriter writer(io.out, FormatOf(parsed, ByteFormat::Spaced));
+        writer.Write(combination.key);
+        writer.Finish();
+        return kExitOk;
+    }
     std::vector<std::size_t> evenBytes;
-    keyParts.CheckParity(combination.key, evenBytes);
+    keyParts.CheckParity(type, combination.key, evenBytes);
     if (!evenBytes.empty())
         Warning(io, parsed, name,
                 "the key has " + EvenParityText(evenBytes, combination.key.size()) +
@@ -182,9 +226,12 @@ int RunParity(const std::vector<std::string>& args, CliStreams& io) {
     if (!PrepareCommand(kParityShape, args, io, parsed, exitCode)) return exitCode;
     std::string key;
     WipeOnExit wipeKey(key);
-    if (!ReadKey(kParityShape, parsed, kDesOrDoubleLengthKey, io, key, exitCode)) return exitCode;
+    KeyType type = KeyType::Des;
+    if (!ReadTypedKey(kParityShape, parsed, io, key, type, exitCode)) return exitCode;
     std::vector<std::size_t> evenBytes;
-    TKeyParts(0).CheckParity(key, evenBytes);  // 0: the key has 8 or 16 bytes
+    const TKeyParts keyParts(0);
+    const std::int32_t error = keyParts.CheckParity(type, key, evenBytes);
+    if (error != 0) return Failure(io, kParityShape.name, keyParts.ErrorText(error));
     if (!evenBytes.empty())
         return Failure(io, kParityShape.name, EvenParityText(evenBytes, key.size()));
     io.out << "odd parity in all " << key.size() << " bytes\n";
@@ -198,8 +245,11 @@ int RunAdjust(const std::vector<std::string>& args, CliStreams& io) {
     std::string key, adjusted;
     WipeOnExit wipeKey(key);
     WipeOnExit wipeAdjusted(adjusted);
-    if (!ReadKey(kAdjustShape, parsed, kDesOrDoubleLengthKey, io, key, exitCode)) return exitCode;
-    TKeyParts(0).AdjustParity(key, adjusted);  // 0: the key has 8 or 16 bytes
+    KeyType type = KeyType::Des;
+    if (!ReadTypedKey(kAdjustShape, parsed, io, key, type, exitCode)) return exitCode;
+    const TKeyParts keyParts(0);
+    const std::int32_t error = keyParts.AdjustParity(type, key, adjusted);
+    if (error != 0) return Failure(io, kAdjustShape.name, keyParts.ErrorText(error));
     ByteWriter writer(io.out, FormatOf(parsed, ByteFormat::Spaced));
     writer.Write(adjusted);
     writer.Finish();
@@ -224,7 +274,7 @@ int RunKeyParts(const std::vector<std::string>& args, CliStreams& io) {
 const CliCommand kKeyPartsCommand{
     .name = "key-parts",
     .synopsis = "key-parts combine|parity|adjust",
-    .summary = "XOR of key components; odd parity checked or set",
+    .summary = "XOR of key components (DES, Triple-DES, AES); odd parity checked or set",
     .usage = kKeyPartsUsage,
     .run = RunKeyParts,
 };

@@ -14,22 +14,28 @@ namespace {
 const char kPinBlockUsage[] =
     "Usage: keymint-cli pin-block build --pin-format N [--pan PAN] [OPTION]... KEY [PIN]\n"
     "  or:  keymint-cli pin-block open --pin-format N [--pan PAN] [OPTION]... KEY [BLOCK]\n"
-    "build prints the ISO 9564-1 PIN block of PIN (4 to 12 digits) enciphered\n"
-    "with two-key Triple-DES under the 16-byte KEY; open deciphers BLOCK (hex\n"
-    "text, 8 bytes) and prints the PIN after checking the control nibble, the\n"
-    "PIN length, the digits and the fill: a block that fails a check is an error\n"
-    "that names the check, never a PIN.\n"
-    "  --pin-format N          0 (PIN XOR PAN, fill F), 1 (random fill, no PAN) or\n"
-    "                          3 (PIN XOR PAN, random fill A to F); no default\n"
-    "  --pan PAN               the PAN, 13 to 19 digits with its check digit;\n"
-    "                          needed by formats 0 and 3, refused by format 1\n"
+    "build prints the ISO 9564-1 PIN block of PIN (4 to 12 digits): formats 0, 1\n"
+    "and 3 enciphered with Triple-DES under a 16- or 24-byte KEY, format 4 with\n"
+    "AES under a 16-, 24- or 32-byte KEY; open deciphers BLOCK (hex text, 8\n"
+    "bytes, 16 for format 4) and prints the PIN after checking the control\n"
+    "nibble, the PIN length, the digits and the fill: a block that fails a check\n"
+    "is an error that names the check, never a PIN.\n"
+    "  --pin-format N          0 (PIN XOR PAN, fill F), 1 (random fill, no PAN),\n"
+    "                          3 (PIN XOR PAN, random fill A to F) or 4 (AES, two\n"
+    "                          passes: the PIN field enciphered, XOR the PAN\n"
+    "                          field, enciphered again); no default\n"
+    "  --pan PAN               the PAN, 13 to 19 digits with its check digit (12\n"
+    "                          to 19 for format 4); needed by formats 0, 3 and 4,\n"
+    "                          refused by format 1\n"
     "  --format FORMAT         build: spaced (default), hex, base64 or raw\n"
     "  --key-file FILE, --key-env NAME\n"
     "                          read the key from a file or an environment variable\n"
     "  --expect-kcv HEX        run only when KEY's key check value begins with HEX\n"
+    "  --kcv-method METHOD     zeros or cmac: the method of --expect-kcv (default\n"
+    "                          zeros for Triple-DES, cmac for format 4's AES key)\n"
     "  --lenient               read hex text as the window does\n"
     "Without PIN or BLOCK, or with \"-\", it is one line of standard input, which\n"
-    "keeps a PIN out of the process list. The random fill of formats 1 and 3\n"
+    "keeps a PIN out of the process list. The random fill of formats 1, 3 and 4\n"
     "comes from the system's random generator.\n";
 
 const std::vector<KnownOption> kPinBlockOptions = {{"--pin-format", true}, {"--pan", true}};
@@ -64,6 +70,9 @@ bool ReadFormat(const ParsedArguments& parsed, TPinFormat& format) {
         case '3':
             format = Iso3Format;
             return true;
+        case '4':
+            format = Iso4Format;
+            return true;
         default:
             return false;
     }
@@ -93,7 +102,7 @@ bool ReadRequest(const CommandShape& shape, const std::string& what,
                  ParsedArguments& parsed, int& exitCode) {
     if (!PrepareCommand(shape, args, io, parsed, exitCode)) return false;
     if (!ReadFormat(parsed, request.format)) {
-        exitCode = UsageError(io, shape, "--pin-format takes 0, 1 or 3");
+        exitCode = UsageError(io, shape, "--pin-format takes 0, 1, 3 or 4");
         return false;
     }
     const bool panGiven = parsed.values.count("--pan") != 0;
@@ -102,7 +111,7 @@ bool ReadRequest(const CommandShape& shape, const std::string& what,
         return false;
     }
     if (request.format != Iso1Format && !panGiven) {
-        exitCode = UsageError(io, shape, "--pan: formats 0 and 3 need the PAN");
+        exitCode = UsageError(io, shape, "--pan: formats 0, 3 and 4 need the PAN");
         return false;
     }
     if (panGiven) request.pan = parsed.values.at("--pan");
@@ -111,7 +120,8 @@ bool ReadRequest(const CommandShape& shape, const std::string& what,
         exitCode = UsageError(io, shape, "standard input cannot give both the key and the " + what);
         return false;
     }
-    if (!ReadKey(shape, parsed, kDoubleLengthKey, io, request.key, exitCode)) return false;
+    const KeyLengths& lengths = request.format == Iso4Format ? kAesKey : kTripleDesKey;
+    if (!ReadKey(shape, parsed, lengths, io, request.key, exitCode)) return false;
     if (!TextArgument(parsed.positionals, 0, io, kMaxPinText, request.text)) {
         exitCode = Failure(io, shape.name, what + ": too long on standard input");
         return false;
@@ -169,7 +179,7 @@ int RunPinBlock(const std::vector<std::string>& args, CliStreams& io) {
 const CliCommand kPinBlockCommand{
     .name = "pin-block",
     .synopsis = "pin-block build|open",
-    .summary = "ISO 9564-1 PIN blocks, formats 0, 1 and 3",
+    .summary = "ISO 9564-1 PIN blocks, formats 0, 1, 3 and 4 (AES)",
     .usage = kPinBlockUsage,
     .run = RunPinBlock,
 };

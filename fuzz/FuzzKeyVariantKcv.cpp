@@ -66,16 +66,17 @@ void CheckKeyVariant(std::int32_t index, std::int32_t base, const std::string& k
 void CheckKcv(const std::string& key, std::size_t length) {
     std::string kcv = "left over";
     const bool ok = keymint::KeyCheckValue(key, kcv, length);
-    if ((key.size() != 8 && key.size() != 16) || length < 1 || length > 8) {
+    if ((key.size() != 8 && key.size() != 16 && key.size() != 24) || length < 1 || length > 8) {
         FUZZ_CHECK(!ok);
         FUZZ_CHECK(kcv.empty());
         return;
     }
     FUZZ_CHECK(ok);
     const std::string zeros(8, '\0');
-    const std::string block = key.size() == 8
-                                  ? keymint::testing::OpenSslRun("DES-ECB", true, key, "", zeros)
-                                  : keymint::testing::OpenSslTripleDesCbc(key, zeros, true);
+    const char* oracle = key.size() == 8    ? "DES-ECB"
+                         : key.size() == 16 ? "DES-EDE-ECB"
+                                            : "DES-EDE3-ECB";
+    const std::string block = keymint::testing::OpenSslRun(oracle, true, key, "", zeros);
     FUZZ_CHECK(kcv == block.substr(0, length));
 
     std::string threeBytes = "left over";

@@ -6,14 +6,15 @@
 // runs through libcrypto's own modes at its full speed. This is the one unit
 // of the product that includes an OpenSSL header, and only in its source.
 //
-// Key material: the object keeps one copy of the key (for the CBC runs,
-// which need a context of their own), wiped when it dies; every libcrypto
-// context is freed with EVP_CIPHER_CTX_free, which clears its key schedule.
+// Key material: the object keeps one copy of the key (the contexts are set
+// up when first needed, and each CBC run takes one of its own), wiped when
+// it dies; every libcrypto context is freed with EVP_CIPHER_CTX_free, which
+// clears its key schedule.
 //
 // Failure contract: Make returns nullptr for a key that is not 16, 24 or 32
-// bytes, or when libcrypto cannot set up a context (out of memory). A block
-// operation that libcrypto refuses afterwards throws std::runtime_error; it
-// does not happen with a context set up here.
+// bytes. When libcrypto cannot set up a context (out of memory, or a
+// libcrypto without AES in its default provider) or refuses a block
+// operation, the operation throws std::runtime_error.
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,8 @@
 //   M split in blocks M_1 .. M_m; the last one, if whole and M is not
 //   empty, XOR K1; otherwise M_m 80 00 .. 00 XOR K2
 //   C_0 = 0, C_i = E(C_i-1 XOR M_i); the tag is C_m
-// Callers that want a shorter MAC take its leftmost bytes.
+// Callers that want a shorter MAC take its leftmost bytes. A cipher whose
+// block is neither 8 nor 16 bytes (none of ours) throws std::invalid_argument.
 
 #include <string>
 

@@ -88,8 +88,10 @@ DukptError FromPinBlockError(std::int32_t error) {
         case 4:
             return DukptError::PinNotDigits;
         case 5:
+        case 13:
             return DukptError::PinBlockLength;
         case 6:
+        case 14:
             return DukptError::PanLength;
         case 7:
             return DukptError::PanNotDigits;
@@ -104,7 +106,11 @@ DukptError FromPinBlockError(std::int32_t error) {
     }
 }
 
-bool TdesPinFormat(int format) { return format == 0 || format == 1 || format == 3; }
+// Formats 0, 1 and 3 with Triple-DES keys, 4 with AES keys.
+bool PinFormatFits(int format, DukptKeyType type) {
+    if (IsAesKeyType(type)) return format == 4;
+    return format == 0 || format == 1 || format == 3;
+}
 
 }  // namespace
 
@@ -295,7 +301,7 @@ int TDukpt::DefaultPinFormat() const { return IsAesKeyType(FWorkingKeyType) ? 4 
 
 DukptError TDukpt::EncryptPin(int format, const std::string& pin, const std::string& pan,
                               std::string& block) const {
-    if (IsAesKeyType(FWorkingKeyType) || !TdesPinFormat(format)) return DukptError::PinFormat;
+    if (!PinFormatFits(format, FWorkingKeyType)) return DukptError::PinFormat;
     std::string key;
     WipeOnExit wipeKey(key);
     WorkingKey(DukptUsage::Pin, key);
@@ -305,7 +311,7 @@ DukptError TDukpt::EncryptPin(int format, const std::string& pin, const std::str
 
 DukptError TDukpt::DecryptPin(int format, const std::string& block, const std::string& pan,
                               std::string& pin, std::string* why) const {
-    if (IsAesKeyType(FWorkingKeyType) || !TdesPinFormat(format)) return DukptError::PinFormat;
+    if (!PinFormatFits(format, FWorkingKeyType)) return DukptError::PinFormat;
     std::string key;
     WipeOnExit wipeKey(key);
     WorkingKey(DukptUsage::Pin, key);

@@ -1,39 +1,64 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/KeyCheckValue.h"
 
-#include <array>
-#include <cstdint>
 #include <utility>
 
 #include "cipher/SecureWipe.h"
-#include "payment/DesBlock.h"
+#include "payment/Cmac.h"
 
 namespace keymint {
-namespace {
 
-constexpr std::size_t kCheckValueLength = 3;
+KcvMethod DefaultKcvMethod(KeyType type) {
+    return type == KeyType::Aes ? KcvMethod::Cmac : KcvMethod::Zeros;
+}
 
-}  // namespace
+std::size_t KcvStandardLength(KcvMethod method) { return method == KcvMethod::Cmac ? 5 : 3; }
+
+const char* KcvMethodName(KcvMethod method) { return method == KcvMethod::Cmac ? "cmac" : "zeros"; }
+
+bool KcvMethodFromName(const std::string& name, KcvMethod& method) {
+    for (const KcvMethod candidate : {KcvMethod::Zeros, KcvMethod::Cmac}) {
+        if (name == KcvMethodName(candidate)) {
+            method = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KcvMethodFits(KcvMethod method, KeyType type) {
+    return method == KcvMethod::Zeros || type != KeyType::Des;
+}
+
+bool KeyCheckValue(KeyType type, KcvMethod method, std::string key, std::size_t length,
+                   std::string& checkValue) {
+    WipeOnExit wipeKey(key);
+    checkValue.clear();
+    if (!KcvMethodFits(method, type)) return false;
+    auto cipher = MakeBlockCipher(type, key);
+    if (cipher == nullptr || length < 1 || length > cipher->BlockSize()) return false;
+    const std::string zeros(cipher->BlockSize(), '\0');
+    std::string block;
+    if (method == KcvMethod::Cmac) {
+        block = Cmac(*cipher, zeros);
+    } else {
+        block = zeros;
+        cipher->Encipher(reinterpret_cast<std::uint8_t*>(block.data()));
+    }
+    checkValue = block.substr(0, length);
+    return true;
+}
 
 bool KeyCheckValue(std::string key, std::string& checkValue) {
-    return KeyCheckValue(std::move(key), checkValue, kCheckValueLength);
+    return KeyCheckValue(std::move(key), checkValue, kDefaultKcvLength);
 }
 
 bool KeyCheckValue(std::string key, std::string& checkValue, std::size_t length) {
     WipeOnExit wipeKey(key);
     checkValue.clear();
-    if (length < 1 || length > 8) return false;
-    std::array<std::uint8_t, 8> block{};
-    if (key.size() == 8) {
-        DesBlock(key).Encipher(block.data());
-    } else if (key.size() == 16) {
-        // Two-key Triple-DES of one block: encrypt K1, decrypt K2, encrypt K1.
-        TripleDesBlock(key).Encipher(block.data());
-    } else {
-        return false;
-    }
-    checkValue.assign(reinterpret_cast<const char*>(block.data()), length);
-    return true;
+    KeyType type = KeyType::Des;
+    if (!DefaultKeyType(key.size(), type) || type == KeyType::Aes) return false;
+    return KeyCheckValue(type, KcvMethod::Zeros, key, length, checkValue);
 }
 
 }  // namespace keymint

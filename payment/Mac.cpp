@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cipher/SecureWipe.h"
+#include "payment/Cmac.h"
 #include "payment/DesBlock.h"
 #include "payment/ErrorNumber.h"
 
@@ -48,21 +49,29 @@ std::string Padded(TMacPadding padding, std::string message) {
 }
 
 bool KnownAlgorithm(TMacAlgorithm algorithm) {
-    return algorithm == CbcMacAlgorithm || algorithm == RetailMacAlgorithm;
+    return algorithm == CbcMacAlgorithm || algorithm == RetailMacAlgorithm ||
+           algorithm == CmacAlgorithm;
 }
 
 bool KnownPadding(TMacPadding padding) {
     return padding == ZeroPadding || padding == BitPadding || padding == LengthPadding;
 }
 
-bool KeyFits(TMacAlgorithm algorithm, std::size_t keyLength) {
-    if (algorithm == RetailMacAlgorithm) return keyLength == 2 * kBlock;
-    return keyLength == kBlock || keyLength == 2 * kBlock;
+bool KeyFits(TMacAlgorithm algorithm, KeyType type, std::size_t keyLength) {
+    if (!KeyLengthFits(type, keyLength)) return false;
+    switch (algorithm) {
+        case CbcMacAlgorithm:
+            return type != KeyType::Aes;
+        case RetailMacAlgorithm:
+            return type == KeyType::Tdes && keyLength == 2 * kBlock;
+        case CmacAlgorithm:
+            return type != KeyType::Des;
+    }
+    return false;
 }
 
 // H0 = 0; Hi = cipher(Hi-1 XOR Pi); returns Hn.
-template <typename Cipher>
-std::array<std::uint8_t, kBlock> CbcChain(Cipher& cipher, const std::string& padded) {
+std::array<std::uint8_t, kBlock> CbcChain(BlockCipher& cipher, const std::string& padded) {
     std::array<std::uint8_t, kBlock> chain{};
     for (std::size_t offset = 0; offset < padded.size(); offset += kBlock) {
         for (std::size_t i = 0; i < kBlock; ++i) {
@@ -97,26 +106,46 @@ TMac::TMac(std::int32_t errorBase) : FErrorBase(errorBase) {}
 std::int32_t TMac::Compute(TMacAlgorithm algorithm, TMacPadding padding, std::string key,
                            std::string message, std::size_t length, std::string& mac) const {
     WipeOnExit wipeKey(key);
+    KeyType type = KeyType::Des;
+    if (!DefaultKeyType(key.size(), type)) type = KeyType::Des;  // refused below for its length
+    return Compute(algorithm, padding, type, key, std::move(message), length, mac);
+}
+
+std::int32_t TMac::Compute(TMacAlgorithm algorithm, TMacPadding padding, KeyType type,
+                           std::string key, std::string message, std::size_t length,
+                           std::string& mac) const {
+    WipeOnExit wipeKey(key);
     if (!KnownAlgorithm(algorithm)) return ErrorNumber(FErrorBase, kUnknownAlgorithm);
     if (!KnownPadding(padding)) return ErrorNumber(FErrorBase, kUnknownPadding);
-    if (!KeyFits(algorithm, key.size())) return ErrorNumber(FErrorBase, kKeyLength);
-    if (length < kMinLength || length > kMaxLength) return ErrorNumber(FErrorBase, kMacLength);
+    if (!KeyFits(algorithm, type, key.size())) return ErrorNumber(FErrorBase, kKeyLength);
+    if (length < kMinLength || length > MaxLength(algorithm, type))
+        return ErrorNumber(FErrorBase, kMacLength);
 
+    if (algorithm == CmacAlgorithm) {
+        auto cipher = MakeBlockCipher(type, key);
+        mac = Cmac(*cipher, message).substr(0, length);
+        return 0;
+    }
     auto last = FinalBlock(algorithm, key, Padded(padding, std::move(message)));
     mac.assign(reinterpret_cast<const char*>(last.data()), length);
     return 0;
 }
 
+std::size_t TMac::MaxLength(TMacAlgorithm algorithm, KeyType type) {
+    return algorithm == CmacAlgorithm && type == KeyType::Aes ? kMaxAesLength : kMaxLength;
+}
+
 std::string TMac::ErrorText(std::int32_t errorNumber) const {
     switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kUnknownAlgorithm:
-            return "unknown MAC algorithm (1 or 3)";
+            return "unknown MAC algorithm (1, 3 or 5)";
         case kUnknownPadding:
             return "unknown padding method (1, 2 or 3)";
         case kKeyLength:
-            return "key length (algorithm 1 takes 8 or 16 bytes, algorithm 3 takes 16)";
+            return "key does not fit the algorithm (algorithm 1 takes DES or Triple-DES, "
+                   "algorithm 3 double-length Triple-DES, CMAC Triple-DES or AES)";
         case kMacLength:
-            return "MAC length outside 4..8";
+            return "MAC length outside 4..8 (4..16 for CMAC under AES)";
         default:
             return "";
     }

@@ -5,20 +5,21 @@
 #include <utility>
 
 #include "cipher/SecureWipe.h"
-#include "payment/DesBlock.h"
 #include "payment/ErrorNumber.h"
 
 namespace keymint {
 namespace {
 
-constexpr std::size_t kDoubleKeyLength = 16;
-constexpr std::size_t kBlock = 8;
-constexpr std::size_t kNibbles = 2 * kBlock;
+constexpr std::size_t kMaxNibbles = 32;
 constexpr std::size_t kMinPin = 4;
 constexpr std::size_t kMaxPin = 12;
 constexpr std::size_t kMinPan = 13;
+constexpr std::size_t kMinPanFormat4 = 12;
 constexpr std::size_t kMaxPan = 19;
 constexpr std::size_t kPanDigits = 12;
+// Format 4: the PIN half of the field ends at nibble 15, the random half
+// fills nibbles 16..31.
+constexpr std::size_t kFormat4RandomStart = 16;
 
 enum ErrorCode : std::int32_t {
     kUnknownFormat = 1,
@@ -33,9 +34,25 @@ enum ErrorCode : std::int32_t {
     kLengthNibble = 10,
     kPinNibble = 11,
     kFillNibble = 12,
+    kBlockLength4 = 13,
+    kPanLength4 = 14,
 };
 
-using Nibbles = std::array<std::uint8_t, kNibbles>;
+// Nibbles of a field; the first Count() of the 32 are used.
+struct Nibbles {
+    std::array<std::uint8_t, kMaxNibbles> n{};
+    std::size_t count = 0;
+
+    explicit Nibbles(std::size_t nibbleCount) : count(nibbleCount) {}
+    // Holds the PIN: wiped on every way out.
+    ~Nibbles() { SecureWipe(n.data(), n.size()); }
+    Nibbles(const Nibbles&) = delete;
+    Nibbles& operator=(const Nibbles&) = delete;
+    std::uint8_t& operator[](std::size_t i) { return n[i]; }
+    std::uint8_t operator[](std::size_t i) const { return n[i]; }
+};
+
+std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
 
 bool AllDigits(const std::string& text) {
     for (const char c : text) {
@@ -45,69 +62,81 @@ bool AllDigits(const std::string& text) {
 }
 
 bool KnownFormat(TPinFormat format) {
-    return format == Iso0Format || format == Iso1Format || format == Iso3Format;
+    return format == Iso0Format || format == Iso1Format || format == Iso3Format ||
+           format == Iso4Format;
 }
 
 bool UsesPan(TPinFormat format) { return format != Iso1Format; }
 
-std::int32_t PanProblem(const std::string& pan) {
-    if (pan.size() < kMinPan || pan.size() > kMaxPan) return kPanLength;
+KeyType KeyTypeOf(TPinFormat format) { return format == Iso4Format ? KeyType::Aes : KeyType::Tdes; }
+
+std::size_t BlockSizeOf(TPinFormat format) { return format == Iso4Format ? 16 : 8; }
+
+std::int32_t PanProblem(TPinFormat format, const std::string& pan) {
+    const std::size_t shortest = format == Iso4Format ? kMinPanFormat4 : kMinPan;
+    if (pan.size() < shortest || pan.size() > kMaxPan)
+        return format == Iso4Format ? kPanLength4 : kPanLength;
     if (!AllDigits(pan)) return kPanNotDigits;
     return 0;
 }
 
-// 0 0 0 0 and the 12 digits before the check digit.
-Nibbles PanField(const std::string& pan) {
-    Nibbles field{};
+// Formats 0 and 3: 0 0 0 0 and the 12 digits before the check digit.
+// Format 4: M (the PAN length less 12), every digit, then zeros.
+void XorPanField(TPinFormat format, const std::string& pan, Nibbles& field) {
+    if (format == Iso4Format) {
+        field[0] ^= static_cast<std::uint8_t>(pan.size() - kPanDigits);
+        for (std::size_t i = 0; i < pan.size(); ++i) {
+            field[1 + i] ^= static_cast<std::uint8_t>(pan[i] - '0');
+        }
+        return;
+    }
     const std::size_t first = pan.size() - 1 - kPanDigits;
     for (std::size_t i = 0; i < kPanDigits; ++i) {
-        field[4 + i] = static_cast<std::uint8_t>(pan[first + i] - '0');
+        field[4 + i] ^= static_cast<std::uint8_t>(pan[first + i] - '0');
     }
-    return field;
-}
-
-void XorInto(Nibbles& target, const Nibbles& other) {
-    for (std::size_t i = 0; i < kNibbles; ++i) target[i] ^= other[i];
 }
 
 void Pack(const Nibbles& nibbles, std::uint8_t* bytes) {
-    for (std::size_t i = 0; i < kBlock; ++i) {
+    for (std::size_t i = 0; i < nibbles.count / 2; ++i) {
         bytes[i] = static_cast<std::uint8_t>(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
     }
 }
 
 void Unpack(const std::uint8_t* bytes, Nibbles& nibbles) {
-    for (std::size_t i = 0; i < kBlock; ++i) {
+    for (std::size_t i = 0; i < nibbles.count / 2; ++i) {
         nibbles[2 * i] = bytes[i] >> 4;
         nibbles[2 * i + 1] = bytes[i] & 0x0F;
     }
 }
 
+// Where the PIN part of the field ends: format 4 keeps its random half apart.
+std::size_t PinPartEnd(TPinFormat format, const Nibbles& field) {
+    return format == Iso4Format ? kFormat4RandomStart : field.count;
+}
+
 bool FillAllowed(TPinFormat format, std::uint8_t nibble) {
     if (format == Iso0Format) return nibble == 0xF;
     if (format == Iso3Format) return nibble >= 0xA;
+    if (format == Iso4Format) return nibble == 0xA;
     return true;
 }
 
-// Random fill nibbles from first on: 0..F for format 1, A..F for format 3
-// (a random byte's low three bits, 0..5 taken and 6, 7 drawn again, so that
-// the six values are equally likely). Format 0 fills with F.
-bool Fill(TPinFormat format, const TRandomSource& random, Nibbles& nibbles, std::size_t first) {
-    if (format == Iso0Format) {
-        for (std::size_t i = first; i < kNibbles; ++i) nibbles[i] = 0xF;
-        return true;
-    }
-    std::array<std::uint8_t, kNibbles> pool{};
+// Random fill nibbles from first to end: 0..F for format 1, A..F for format
+// 3 (a random byte's low three bits, 0..5 taken and 6, 7 drawn again, so that
+// the six values are equally likely).
+bool RandomFill(TPinFormat format, const TRandomSource& random, Nibbles& nibbles, std::size_t first,
+                std::size_t end) {
+    std::array<std::uint8_t, kMaxNibbles> pool{};
     std::size_t used = pool.size();
     bool ok = true;
-    for (std::size_t i = first; i < kNibbles && ok;) {
+    for (std::size_t i = first; i < end && ok;) {
         if (used == pool.size()) {
             ok = random(pool.data(), pool.size());
             used = 0;
             continue;
         }
         const std::uint8_t byte = pool[used++];
-        if (format == Iso1Format) {
+        if (format != Iso3Format) {
             nibbles[i++] = byte & 0x0F;
         } else if ((byte & 0x07) < 6) {
             nibbles[i++] = static_cast<std::uint8_t>(0xA + (byte & 0x07));
@@ -117,6 +146,30 @@ bool Fill(TPinFormat format, const TRandomSource& random, Nibbles& nibbles, std:
     return ok;
 }
 
+// Format 4's random half: 8 whole random bytes, high nibble first.
+bool RandomBytesFill(const TRandomSource& random, Nibbles& nibbles, std::size_t first) {
+    std::array<std::uint8_t, kMaxNibbles / 2> bytes{};
+    const std::size_t size = (nibbles.count - first) / 2;
+    const bool ok = random(bytes.data(), size);
+    for (std::size_t i = 0; ok && i < size; ++i) {
+        nibbles[first + 2 * i] = bytes[i] >> 4;
+        nibbles[first + 2 * i + 1] = bytes[i] & 0x0F;
+    }
+    SecureWipe(bytes.data(), bytes.size());
+    return ok;
+}
+
+// The fill after the PIN: F (format 0), A then 8 random bytes (format 4), or
+// random nibbles (formats 1 and 3).
+bool Fill(TPinFormat format, const TRandomSource& random, Nibbles& nibbles, std::size_t first) {
+    if (format == Iso0Format || format == Iso4Format) {
+        const std::uint8_t fill = format == Iso0Format ? 0xF : 0xA;
+        for (std::size_t i = first; i < PinPartEnd(format, nibbles); ++i) nibbles[i] = fill;
+        return format == Iso0Format || RandomBytesFill(random, nibbles, kFormat4RandomStart);
+    }
+    return RandomFill(format, random, nibbles, first, nibbles.count);
+}
+
 std::int32_t FieldProblem(TPinFormat format, const Nibbles& field) {
     if (field[0] != format) return kControlNibble;
     const std::size_t length = field[1];
@@ -124,10 +177,18 @@ std::int32_t FieldProblem(TPinFormat format, const Nibbles& field) {
     for (std::size_t i = 2; i < 2 + length; ++i) {
         if (field[i] > 9) return kPinNibble;
     }
-    for (std::size_t i = 2 + length; i < kNibbles; ++i) {
+    for (std::size_t i = 2 + length; i < PinPartEnd(format, field); ++i) {
         if (!FillAllowed(format, field[i])) return kFillNibble;
     }
     return 0;
+}
+
+bool CipherFits(TPinFormat format, const BlockCipher& cipher) {
+    return cipher.BlockSize() == BlockSizeOf(format);
+}
+
+void Xor(std::uint8_t* target, const std::uint8_t* other, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) target[i] ^= other[i];
 }
 
 }  // namespace
@@ -140,15 +201,34 @@ std::int32_t TPinBlock::Build(TPinFormat format, std::string key, std::string pi
     WipeOnExit wipeKey(key);
     WipeOnExit wipePin(pin);
     if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
-    if (key.size() != kDoubleKeyLength) return ErrorNumber(FErrorBase, kKeyLength);
+    auto cipher = MakeBlockCipher(KeyTypeOf(format), key);
+    if (cipher == nullptr) return ErrorNumber(FErrorBase, kKeyLength);
+    return Build(format, *cipher, std::move(pin), std::move(pan), block);
+}
+
+std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string block, std::string pan,
+                             std::string& pin) const {
+    WipeOnExit wipeKey(key);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    auto cipher = MakeBlockCipher(KeyTypeOf(format), key);
+    if (cipher == nullptr) return ErrorNumber(FErrorBase, kKeyLength);
+    return Open(format, *cipher, std::move(block), std::move(pan), pin);
+}
+
+std::int32_t TPinBlock::Build(TPinFormat format, BlockCipher& cipher, std::string pin,
+                              std::string pan, std::string& block) const {
+    WipeOnExit wipePin(pin);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    if (!CipherFits(format, cipher)) return ErrorNumber(FErrorBase, kKeyLength);
     if (pin.size() < kMinPin || pin.size() > kMaxPin) return ErrorNumber(FErrorBase, kPinLength);
     if (!AllDigits(pin)) return ErrorNumber(FErrorBase, kPinNotDigits);
     if (UsesPan(format)) {
-        if (const std::int32_t problem = PanProblem(pan)) return ErrorNumber(FErrorBase, problem);
+        if (const std::int32_t problem = PanProblem(format, pan))
+            return ErrorNumber(FErrorBase, problem);
     }
 
-    Nibbles field{};
-    WipeOnExit wipeField(field);  // it holds the PIN
+    const std::size_t size = BlockSizeOf(format);
+    Nibbles field(2 * size);
     field[0] = format;
     field[1] = static_cast<std::uint8_t>(pin.size());
     for (std::size_t i = 0; i < pin.size(); ++i) {
@@ -156,33 +236,56 @@ std::int32_t TPinBlock::Build(TPinFormat format, std::string key, std::string pi
     }
     if (!Fill(format, FRandom, field, 2 + pin.size()))
         return ErrorNumber(FErrorBase, kRandomFailed);
-    if (UsesPan(format)) XorInto(field, PanField(pan));
 
-    std::array<std::uint8_t, kBlock> bytes{};
-    Pack(field, bytes.data());
-    TripleDesBlock(key).Encipher(bytes.data());
-    block.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string bytes(size, '\0');
+    WipeOnExit wipeBytes(bytes);
+    if (format == Iso4Format) {
+        // E(E(PIN field) XOR PAN field)
+        Pack(field, Bytes(bytes));
+        cipher.Encipher(Bytes(bytes));
+        Nibbles panField(2 * size);
+        XorPanField(format, pan, panField);
+        std::string panBytes(size, '\0');
+        Pack(panField, Bytes(panBytes));
+        Xor(Bytes(bytes), Bytes(panBytes), size);
+    } else {
+        if (UsesPan(format)) XorPanField(format, pan, field);
+        Pack(field, Bytes(bytes));
+    }
+    cipher.Encipher(Bytes(bytes));
+    block.assign(bytes);
     return 0;
 }
 
-std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string block, std::string pan,
-                             std::string& pin) const {
-    WipeOnExit wipeKey(key);
+std::int32_t TPinBlock::Open(TPinFormat format, BlockCipher& cipher, std::string block,
+                             std::string pan, std::string& pin) const {
     if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
-    if (key.size() != kDoubleKeyLength) return ErrorNumber(FErrorBase, kKeyLength);
-    if (block.size() != kBlock) return ErrorNumber(FErrorBase, kBlockLength);
+    if (!CipherFits(format, cipher)) return ErrorNumber(FErrorBase, kKeyLength);
+    const std::size_t size = BlockSizeOf(format);
+    if (block.size() != size)
+        return ErrorNumber(FErrorBase, format == Iso4Format ? kBlockLength4 : kBlockLength);
     if (UsesPan(format)) {
-        if (const std::int32_t problem = PanProblem(pan)) return ErrorNumber(FErrorBase, problem);
+        if (const std::int32_t problem = PanProblem(format, pan))
+            return ErrorNumber(FErrorBase, problem);
     }
 
-    std::array<std::uint8_t, kBlock> bytes{};
-    for (std::size_t i = 0; i < kBlock; ++i) bytes[i] = static_cast<std::uint8_t>(block[i]);
-    TripleDesBlock(key).Decipher(bytes.data());
-    Nibbles field{};
-    WipeOnExit wipeField(field);  // it holds the PIN
-    Unpack(bytes.data(), field);
-    SecureWipe(bytes.data(), bytes.size());
-    if (UsesPan(format)) XorInto(field, PanField(pan));
+    std::string bytes = block;
+    WipeOnExit wipeBytes(bytes);
+    cipher.Decipher(Bytes(bytes));
+    Nibbles field(2 * size);
+    if (format == Iso4Format) {
+        // D(D(block) XOR PAN field)
+        Nibbles panField(2 * size);
+        XorPanField(format, pan, panField);
+        std::string panBytes(size, '\0');
+        Pack(panField, Bytes(panBytes));
+        Xor(Bytes(bytes), Bytes(panBytes), size);
+        cipher.Decipher(Bytes(bytes));
+        Unpack(Bytes(bytes), field);
+    } else {
+        Unpack(Bytes(bytes), field);
+        if (UsesPan(format)) XorPanField(format, pan, field);
+    }
     if (const std::int32_t problem = FieldProblem(format, field))
         return ErrorNumber(FErrorBase, problem);
 
@@ -198,43 +301,50 @@ std::int32_t TPinBlock::Fields(TPinFormat format, std::string key, std::string b
                                std::string& panField) const {
     WipeOnExit wipeKey(key);
     if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
-    if (key.size() != kDoubleKeyLength) return ErrorNumber(FErrorBase, kKeyLength);
-    if (block.size() != kBlock) return ErrorNumber(FErrorBase, kBlockLength);
+    auto cipher = MakeBlockCipher(KeyTypeOf(format), key);
+    if (cipher == nullptr) return ErrorNumber(FErrorBase, kKeyLength);
+    const std::size_t size = BlockSizeOf(format);
+    if (block.size() != size)
+        return ErrorNumber(FErrorBase, format == Iso4Format ? kBlockLength4 : kBlockLength);
     if (UsesPan(format)) {
-        if (const std::int32_t problem = PanProblem(pan)) return ErrorNumber(FErrorBase, problem);
+        if (const std::int32_t problem = PanProblem(format, pan))
+            return ErrorNumber(FErrorBase, problem);
     }
 
-    std::array<std::uint8_t, kBlock> bytes{};
-    for (std::size_t i = 0; i < kBlock; ++i) bytes[i] = static_cast<std::uint8_t>(block[i]);
-    TripleDesBlock(key).Decipher(bytes.data());
-    Nibbles field{};
-    WipeOnExit wipeField(field);  // it holds the PIN
-    Unpack(bytes.data(), field);
-    const Nibbles panNibbles = UsesPan(format) ? PanField(pan) : Nibbles{};
-    XorInto(field, panNibbles);
-    Pack(field, bytes.data());
+    Nibbles panNibbles(2 * size);
+    if (UsesPan(format)) XorPanField(format, pan, panNibbles);
+    std::string panBytes(size, '\0');
+    Pack(panNibbles, Bytes(panBytes));
+    std::string bytes = block;
+    WipeOnExit wipeBytes(bytes);  // it becomes the PIN field
+    cipher->Decipher(Bytes(bytes));
+    Xor(Bytes(bytes), Bytes(panBytes), size);
+    if (format == Iso4Format) cipher->Decipher(Bytes(bytes));
     SecureWipe(pinField);
-    pinField.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    SecureWipe(bytes.data(), bytes.size());
-    Pack(panNibbles, bytes.data());
-    panField.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    pinField.assign(bytes);
+    panField = panBytes;
     return 0;
 }
 
 std::string TPinBlock::ErrorText(std::int32_t errorNumber) const {
     switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kUnknownFormat:
-            return "unknown PIN block format (0, 1 or 3)";
+            return "unknown PIN block format (0, 1, 3 or 4)";
         case kKeyLength:
-            return "key is not 16 bytes";
+            return "key does not fit the format (formats 0, 1 and 3 take a Triple-DES key of 16 "
+                   "or 24 bytes, format 4 an AES key of 16, 24 or 32 bytes)";
         case kPinLength:
             return "PIN is not 4 to 12 digits long";
         case kPinNotDigits:
             return "PIN holds a character that is not a digit";
         case kBlockLength:
             return "PIN block is not 8 bytes";
+        case kBlockLength4:
+            return "PIN block is not 16 bytes (format 4)";
         case kPanLength:
             return "PAN is not 13 to 19 digits long";
+        case kPanLength4:
+            return "PAN is not 12 to 19 digits long (format 4)";
         case kPanNotDigits:
             return "PAN holds a character that is not a digit";
         case kRandomFailed:

@@ -3,7 +3,7 @@
 # Takes pictures of the Keymint window, with its menu and status bars, and of
 # its workbench window on a virtual X display, and writes them to
 # docs/keymint.png and docs/workbench.png (or the files given as arguments),
-# and pictures of single workbench tabs to docs/dukpt.png.
+# and pictures of single workbench tabs to docs/dukpt.png and docs/keyblock.png.
 #   scripts/screenshot.sh [WINDOW.png [WORKBENCH.png]]
 # Builds what is missing first, in $BUILD_DIR (default: build).
 set -euo pipefail
@@ -27,5 +27,5 @@ mkdir -p "$(dirname "$OUTPUT")" "$(dirname "$WORKBENCH")"
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$BUILD_DIR/tests/app/keymint_screenshot" "$OUTPUT" "$WORKBENCH"
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$BUILD_DIR/tests/app/keymint_tab_screenshot" dukpt=docs/dukpt.png
-echo "screenshot: wrote $OUTPUT, $WORKBENCH and docs/dukpt.png"
+    "$BUILD_DIR/tests/app/keymint_tab_screenshot" dukpt=docs/dukpt.png keyblock=docs/keyblock.png
+echo "screenshot: wrote $OUTPUT, $WORKBENCH, docs/dukpt.png and docs/keyblock.png"

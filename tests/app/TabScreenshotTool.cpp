@@ -2,7 +2,7 @@
 // Test utility: opens the main window and its workbench as the program
 // does, works an example through one workbench tab and saves what Qt draws
 // of the workbench to a PNG file, for each TAB=FILE argument:
-//   keymint_tab_screenshot dukpt=docs/dukpt.png
+//   keymint_tab_screenshot dukpt=docs/dukpt.png keyblock=docs/keyblock.png
 
 #include <QTabWidget>
 #include <QTimer>
@@ -14,6 +14,7 @@
 
 #include "app/Application.h"
 #include "app/FormMain.h"
+#include "app/KeySource.h"
 #include "app/MainMenu.h"
 #include "app/StrictField.h"
 #include "app/Workbench.h"
@@ -36,8 +37,20 @@ QWidget* DukptExample(keymint::TWorkbench& bench) {
     return &tab;
 }
 
+// A published version C block with a key serial number, opened.
+QWidget* KeyBlockExample(keymint::TWorkbench& bench) {
+    keymint::TKeyBlockTab& tab = *bench.KeyBlockTab;
+    tab.KeySource()->UseOwnKey("B8ED59E0A279A295E9F5ED7944FD06B9");
+    tab.Block->SetText(
+        "C0096B0TX12S0100KS1800604B120F9292800000BFB9B689CB567E66FC3FEE5AD5F52161FC6545B9D60989015D"
+        "02155C");
+    tab.Unwrap();
+    return &tab;
+}
+
 const std::map<std::string, Example>& Examples() {
-    static const std::map<std::string, Example> examples = {{"dukpt", DukptExample}};
+    static const std::map<std::string, Example> examples = {{"dukpt", DukptExample},
+                                                            {"keyblock", KeyBlockExample}};
     return examples;
 }
 
@@ -57,7 +70,8 @@ int main(int argc, char** argv) {
             equals != nullptr ? std::string(argv[i], static_cast<std::size_t>(equals - argv[i]))
                               : "";
         if (equals == nullptr || Examples().count(tab) == 0) {
-            std::fputs("usage: keymint_tab_screenshot TAB=FILE.png... (TAB: dukpt)\n", stderr);
+            std::fputs("usage: keymint_tab_screenshot TAB=FILE.png... (TAB: dukpt, keyblock)\n",
+                       stderr);
             return 2;
         }
         shots[tab] = equals + 1;

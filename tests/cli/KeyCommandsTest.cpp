@@ -82,6 +82,7 @@ TEST(KeyCommands, VariantsJsonNamesEveryField) {
     EXPECT_EQ(mac.at("use"), "mac-send");
     EXPECT_EQ(mac.at("key"), "23 01 67 45 AB 89 EF CD DC FE 98 BA 54 76 10 32");
     EXPECT_EQ(mac.at("kcv"), "A0 84 78");
+    EXPECT_EQ(mac.at("kcv_method"), "zeros");
     EXPECT_FALSE(nlohmann::json::parse(RunInProcess({"variants", "--json", kKey}).out)
                      .at("variants")
                      .at(0)
@@ -97,7 +98,9 @@ TEST(KeyCommands, KcvTable) {
         // K1 equal to K2 is single DES under K1.
         {{"kcv", "0123456789ABCDEF0123456789ABCDEF"}, 0, "D5 D4 4F\n", ""},
         {{"kcv", "--length", "2", kKey}, 0, "08 D7\n", ""},
-        {{"kcv", "--length=8", "--format", "hex", kKey}, 0, "08D7B4FB629D0885\n", ""},
+        {{"kcv", "--length=8", "--format", "hex", kKey}, 0, "08D7B4FB629D0885\n",
+         "keymint-cli kcv: warning: 8 bytes are longer than the 3 that the standard allows for a zeros check value\n"},
+        {{"kcv", "-q", "--length=8", "--format", "hex", kKey}, 0, "08D7B4FB629D0885\n", ""},
         {{"kcv", "--length", "1", "--format", "base64", kKey}, 0, "CA==\n", ""},
         {{"kcv", "--format", "raw", kKey}, 0, "\x08\xD7\xB4", ""},
         {{"kcv", "--expect", "08 d7 b4", kKey}, 0, "08 D7 B4\n", ""},
@@ -110,17 +113,65 @@ TEST(KeyCommands, KcvTable) {
          "keymint-cli kcv: --expect: 9 bytes, a key check value has 1 to 8\n"},
         {{"kcv", "--expect", "08D7B", kKey}, 1, "",
          "keymint-cli kcv: --expect: the hex digit at character 5 has no partner; hex digits go in pairs\n"},
-        {{"kcv", "0123456789ABCD"}, 1, "", "keymint-cli kcv: key: 7 bytes, a key has 8 (DES) or 16 (double-length)\n"},
-        {{"kcv", kKey + "0011223344556677"}, 1, "",
-         "keymint-cli kcv: key: 24 bytes, a key has 8 (DES) or 16 (double-length)\n"},
-        {{"kcv", "--length", "9", kKey}, 2, "", "keymint-cli kcv: --length takes a number from 1 to 8\n"},
-        {{"kcv", "--length", "03", kKey}, 2, "", "keymint-cli kcv: --length takes a number from 1 to 8\n"},
+        {{"kcv", "0123456789ABCD"}, 1, "",
+         "keymint-cli kcv: key: 7 bytes, a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); "
+         "--key-type aes names a 16- or 24-byte AES key\n"},
+        {{"kcv", kKey + "00112233"}, 1, "",
+         "keymint-cli kcv: key: 20 bytes, a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); "
+         "--key-type aes names a 16- or 24-byte AES key\n"},
+        {{"kcv", "--length", "9", kKey}, 1, "", "keymint-cli kcv: --length 9: the check value of a tdes key has at most 8 bytes\n"},
+        {{"kcv", "--length", "17", kKey}, 2, "", "keymint-cli kcv: --length takes a number from 1 to 16\n"},
+        {{"kcv", "--length", "03", kKey}, 2, "", "keymint-cli kcv: --length takes a number from 1 to 16\n"},
     });
     // clang-format on
     const auto json = RunInProcess({"kcv", "--json", "--length", "4", "0123456789ABCDEF"});
     ASSERT_EQ(json.status, 0);
-    EXPECT_EQ(nlohmann::json::parse(json.out),
-              nlohmann::json({{"key_bytes", 8}, {"kcv", "D5 D4 4F F7"}, {"length", 4}}));
+    EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json({{"key_bytes", 8},
+                                                               {"key_type", "des"},
+                                                               {"kcv", "D5 D4 4F F7"},
+                                                               {"kcv_method", "zeros"},
+                                                               {"length", 4}}));
+}
+
+// Three-key and AES keys by both methods, the type named or from the
+// length. Known answers from the openssl command line: enc -des-ede3 and
+// -aes-128-ecb over a zero block, mac -cipher ... CMAC over a zero block.
+TEST(KeyCommands, KcvOfEveryKeyTypeByBothMethods) {
+    const std::string three = kKey + "0011223344556677";
+    const std::string aes256 = kKey + kKey;
+    // clang-format off
+    RunCases({
+        {{"kcv", three}, 0, "CB E6 A7\n", ""},
+        {{"kcv", "--kcv-method", "cmac", three}, 0, "CF B1 A5\n", ""},
+        {{"kcv", "--key-type", "aes", kKey}, 0, "20 90 A6\n", ""},
+        {{"kcv", "--key-type", "aes", "--length", "5", kKey}, 0, "20 90 A6 73 75\n", ""},
+        {{"kcv", "--key-type", "aes", "--kcv-method", "zeros", kKey}, 0, "D5 C8 25\n", ""},
+        {{"kcv", aes256}, 0, "8B 98 02\n", ""},
+        {{"kcv", "--key-type", "aes", "--length", "16", "--format", "hex", aes256}, 0,
+         "8B98028C00E5CBDB224C3AFC88AD9458\n",
+         "keymint-cli kcv: warning: 16 bytes are longer than the 5 that the standard allows for a cmac check value\n"},
+        {{"kcv", "--key-type", "aes", "--expect", "2090A6", kKey}, 0, "20 90 A6\n", ""},
+        {{"kcv", "--kcv-method", "cmac", "--expect-kcv", "CFB1A5", three}, 0, "CF B1 A5\n", ""},
+        {{"kcv", "--expect-kcv", "CFB1A5", three}, 1, "",
+         "keymint-cli kcv: key: KCV mismatch: expected CF B1 A5, computed CB E6 A7\n"},
+        {{"kcv", "--key-type", "tdes", "0123456789ABCDEF"}, 1, "",
+         "keymint-cli kcv: key: 8 bytes, --key-type tdes takes 16 or 24 bytes\n"},
+        {{"kcv", "--key-type", "des", kKey}, 1, "", "keymint-cli kcv: key: 16 bytes, --key-type des takes 8 bytes\n"},
+        {{"kcv", "--key-type", "aes", "0123456789ABCDEF"}, 1, "",
+         "keymint-cli kcv: key: 8 bytes, --key-type aes takes 16, 24 or 32 bytes\n"},
+        {{"kcv", "--kcv-method", "cmac", "0123456789ABCDEF"}, 1, "",
+         "keymint-cli kcv: --kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES\n"},
+        {{"kcv", "--key-type", "3des", kKey}, 2, "", "keymint-cli kcv: --key-type takes des, tdes or aes\n"},
+        {{"kcv", "--kcv-method", "ZEROS", kKey}, 2, "", "keymint-cli kcv: --kcv-method takes zeros or cmac\n"},
+    });
+    // clang-format on
+    const auto json = RunInProcess({"kcv", "--json", "--key-type", "aes", kKey});
+    ASSERT_EQ(json.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json({{"key_bytes", 16},
+                                                               {"key_type", "aes"},
+                                                               {"kcv", "20 90 A6"},
+                                                               {"kcv_method", "cmac"},
+                                                               {"length", 3}}));
 }
 
 class KeyOptions : public ::testing::Test {

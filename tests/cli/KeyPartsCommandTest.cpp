@@ -62,18 +62,60 @@ TEST(KeyPartsCommand, Table) {
         {"one on stdin", {"key-parts", "combine", "-"}, kPartA + "\n", 1, "", "keymint-cli key-parts combine: 1 component; combine takes 2 or 3"},
         {"stdin mixed with arguments", {"key-parts", "combine", kPartA, "-"}, kPartB, 2, "", "keymint-cli key-parts combine: \"-\" stands alone: all components from standard input, one a line"},
         {"bad hex", {"key-parts", "combine", kPartA, "0123456789ABCDEFFEDCBA987654321G"}, "", 1, "", "keymint-cli key-parts combine: component 2: character 32 ('G') is not a hex digit"},
-        {"wrong length", {"key-parts", "combine", kPartA, kPartB.substr(0, 30)}, "", 1, "", "keymint-cli key-parts combine: component 2: 15 bytes, a component has 8 or 16"},
+        {"wrong length", {"key-parts", "combine", kPartA, kPartB.substr(0, 30)}, "", 1, "", "keymint-cli key-parts combine: component 2: 15 bytes, component 1 has 16"},
+        {"first of a wrong length", {"key-parts", "combine", kPartB.substr(0, 30), kPartA}, "", 1, "",
+         "keymint-cli key-parts combine: component 1: 15 bytes, a component has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); --key-type aes names a 16- or 24-byte AES key"},
+        {"DES components named Triple-DES", {"key-parts", "combine", "--key-type", "tdes", "0123456789ABCDEF", "0123456789ABCDEF"}, "", 1, "",
+         "keymint-cli key-parts combine: component 1: 8 bytes, --key-type tdes takes 16 or 24 bytes"},
         {"lengths differ", {"key-parts", "combine", kPartA, "0123456789ABCDEF"}, "", 1, "", "keymint-cli key-parts combine: component 2: 8 bytes, component 1 has 16"},
         {"odd parity", {"key-parts", "parity", kPartA}, "", 0, "odd parity in all 16 bytes\n", ""},
         {"DES key", {"key-parts", "parity", "0123456789ABCDEF"}, "", 0, "odd parity in all 8 bytes\n", ""},
         {"even bytes", {"key-parts", "parity", "0023456789ABCDEFFEDCBA9876543211"}, "", 1, "", "keymint-cli key-parts parity: even parity in bytes 1, 16 of 16"},
         {"one even byte", {"key-parts", "parity", "0123456789ABCDEE"}, "", 1, "", "keymint-cli key-parts parity: even parity in byte 8 of 8"},
-        {"parity of a 15-byte key", {"key-parts", "parity", kPartA.substr(0, 30)}, "", 1, "", "keymint-cli key-parts parity: key: 15 bytes, a key has 8 (DES) or 16 (double-length)"},
+        {"parity of a 15-byte key", {"key-parts", "parity", kPartA.substr(0, 30)}, "", 1, "",
+         "keymint-cli key-parts parity: key: 15 bytes, a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); --key-type aes names a 16- or 24-byte AES key"},
+        {"parity of a three-key key", {"key-parts", "parity", kPartA + "0123456789ABCDEF"}, "", 0, "odd parity in all 24 bytes\n", ""},
+        {"parity of an AES key", {"key-parts", "parity", "--key-type", "aes", kPartA}, "", 1, "",
+         "keymint-cli key-parts parity: parity does not apply to an AES key: every one of its bits is key"},
+        {"adjust of a 32-byte key", {"key-parts", "adjust", kPartA + kPartA}, "", 1, "",
+         "keymint-cli key-parts adjust: parity does not apply to an AES key: every one of its bits is key"},
         {"adjust", {"key-parts", "adjust", "123056749AB8DEFCEDCFA98B65472103"}, "", 0, "13 31 57 75 9B B9 DF FD EC CE A8 8A 64 46 20 02\n", ""},
         {"adjust from a key file on stdin", {"key-parts", "adjust", "--key-file", "-"}, kPartA, 0, "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10\n", ""},
         {"no subcommand", {"key-parts"}, "", 2, "", "keymint-cli key-parts: the first argument is combine, parity or adjust"},
     }, {kPartA, kPartB, kPartC, kPartB.substr(0, 30)});
     // clang-format on
+}
+
+// Three-key and AES components; AES check values by CMAC, named so. Check
+// values from the openssl command line (enc -des-ede3 over a zero block;
+// mac -cipher AES-128-CBC ... CMAC over a zero block).
+TEST(KeyPartsCommand, CombinesThreeKeyAndAesComponents) {
+    const std::string three = kPartA + "0123456789ABCDEF";
+    const std::string threeB = kPartB + "1313131313131313";
+    const auto tdes = RunInProcess({"key-parts", "combine", three, threeB});
+    EXPECT_EQ(tdes.status, 0);
+    EXPECT_EQ(tdes.out,
+              "12 30 56 74 9A B8 DE FC ED CF A9 8B 65 47 21 03 12 30 56 74 9A B8 DE FC\n");
+    EXPECT_EQ(tdes.err.substr(0, tdes.err.find("keymint-cli")),
+              "component 1 KCV: 08 D7 B4\n"
+              "component 2 KCV: A8 B7 B5\n"
+              "key KCV: 62 A9 AF\n");
+
+    const auto aes = RunInProcess({"key-parts", "combine", "--key-type", "aes", kPartA, kPartB});
+    EXPECT_EQ(aes.status, 0);
+    EXPECT_EQ(aes.out, kAB);
+    EXPECT_EQ(aes.err,
+              "component 1 KCV (CMAC): 20 90 A6\n"
+              "component 2 KCV (CMAC): BA 64 F0\n"
+              "key KCV (CMAC): 53 9A 49\n")
+        << "no parity warning for AES";
+    const auto expected = RunInProcess(
+        {"key-parts", "combine", "--key-type", "aes", "--expect-kcv", "539A49", kPartA, kPartB});
+    EXPECT_EQ(expected.status, 0);
+    const auto zeros = RunInProcess({"key-parts", "combine", "--key-type", "aes", "--kcv-method",
+                                     "zeros", "--expect-kcv", "539A49", kPartA, kPartB});
+    EXPECT_EQ(zeros.status, 1) << "the zeros method gives another value";
+    EXPECT_EQ(zeros.out, "");
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ std::string OracleMac(TMacAlgorithm algorithm, const std::string& key, const std
     using testing::OpenSslRun;
     if (algorithm == CbcMacAlgorithm && key.size() == 8)
         return LastBlock(OpenSslRun("DES-CBC", true, key, kZeroIv, padded));
+    if (algorithm == CbcMacAlgorithm && key.size() == 24)
+        return LastBlock(OpenSslRun("DES-EDE3-CBC", true, key, kZeroIv, padded));
     if (algorithm == CbcMacAlgorithm)
         return LastBlock(testing::OpenSslTripleDesCbc(key, padded, true));
     const std::string k1 = key.substr(0, 8);
@@ -82,7 +84,10 @@ TEST(Mac, EveryAlgorithmAndPaddingMatchesOpenSsl) {
     const struct {
         TMacAlgorithm algorithm;
         std::size_t keyLength;
-    } setups[] = {{CbcMacAlgorithm, 8}, {CbcMacAlgorithm, 16}, {RetailMacAlgorithm, 16}};
+    } setups[] = {{CbcMacAlgorithm, 8},
+                  {CbcMacAlgorithm, 16},
+                  {CbcMacAlgorithm, 24},
+                  {RetailMacAlgorithm, 16}};
     // Every length across the first blocks, and beyond the cipher engine's
     // 4096-byte run.
     std::vector<std::size_t> lengths;
@@ -136,6 +141,30 @@ TEST(Mac, PaddingMethodsAtTheBlockBoundaries) {
               Mac(CbcMacAlgorithm, BitPadding, k1, "message"));
 }
 
+// CMAC through the MAC interface: the published tags, cut to the length
+// asked for, the key's type taken from its length or named, and the padding
+// method left unused.
+TEST(Mac, CmacGivesThePublishedTagsCut) {
+    const std::string aesKey = HexToBytes("2b7e151628aed2a6abf7158809cf4f3c");
+    const std::string message = HexToBytes("6bc1bee22e409f96e93d7e117393172a");
+    std::string mac;
+    ASSERT_EQ(TMac(0).Compute(CmacAlgorithm, ZeroPadding, KeyType::Aes, aesKey, message, 16, mac),
+              0);
+    EXPECT_EQ(BytesToHex(mac), "07 0A 16 B4 6B 4D 41 44 F7 9B DD 9D D0 4A 28 7C")
+        << "RFC 4493 example 2";
+    const std::string tdeaKey = HexToBytes("8aa83bf8cbda1062 0bc1bf19fbb6cd58 bc313d4a371ca8b5");
+    for (const auto padding : {ZeroPadding, BitPadding, LengthPadding}) {
+        EXPECT_EQ(BytesToHex(Mac(CmacAlgorithm, padding, tdeaKey, "", 4)), "B7 A6 88 E1")
+            << "SP 800-38B D.4 example 13";
+    }
+    // A 16-byte key is Triple-DES unless AES is named.
+    std::string asTdes;
+    ASSERT_EQ(TMac(0).Compute(CmacAlgorithm, ZeroPadding, aesKey, message, 8, asTdes), 0);
+    EXPECT_NE(asTdes, mac.substr(0, 8));
+    EXPECT_EQ(TMac::MaxLength(CmacAlgorithm, KeyType::Aes), 16u);
+    EXPECT_EQ(TMac::MaxLength(CmacAlgorithm, KeyType::Tdes), 8u);
+}
+
 TEST(Mac, ErrorsLeaveTheMacUntouched) {
     const struct {
         int algorithm, padding;
@@ -143,8 +172,10 @@ TEST(Mac, ErrorsLeaveTheMacUntouched) {
         std::int32_t code;
     } cases[] = {
         {2, 1, 16, 8, 1}, {0, 1, 16, 8, 1}, {1, 0, 16, 8, 2}, {1, 4, 16, 8, 2}, {1, 1, 0, 8, 3},
-        {1, 1, 7, 8, 3},  {1, 1, 15, 8, 3}, {1, 1, 24, 8, 3}, {3, 1, 8, 8, 3},  {1, 1, 16, 3, 4},
-        {3, 2, 16, 9, 4}, {1, 3, 8, 0, 4},  {2, 0, 7, 3, 1},  {1, 0, 7, 3, 2},  {3, 1, 8, 9, 3},
+        {1, 1, 7, 8, 3},  {1, 1, 15, 8, 3}, {1, 1, 32, 8, 3}, {3, 1, 8, 8, 3},  {1, 1, 16, 3, 4},
+        {3, 1, 24, 8, 3}, {5, 1, 8, 8, 3},  {5, 1, 12, 8, 3}, {5, 1, 16, 9, 4}, {5, 2, 32, 17, 4},
+        {5, 1, 24, 3, 4}, {3, 2, 16, 9, 4}, {1, 3, 8, 0, 4},  {2, 0, 7, 3, 1},  {1, 0, 7, 3, 2},
+        {3, 1, 8, 9, 3},
     };
     for (const std::int32_t base : {0, 100}) {
         const TMac mac(base);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -91,17 +92,21 @@ TEST(PinBlock, RoundTripsEveryFormatAndPinLength) {
     const auto start = testing::RngStart();
     std::mt19937 rng(start);
     std::uniform_int_distribution<int> digit(0, 9);
+    // Key lengths: Triple-DES 16 and 24 bytes, format 4 AES 16, 24, 32.
+    std::uniform_int_distribution<std::size_t> keyLength(2, 4);
     const TPinBlock pinBlock(0);
-    for (const auto format : {Iso0Format, Iso1Format, Iso3Format}) {
+    for (const auto format : {Iso0Format, Iso1Format, Iso3Format, Iso4Format}) {
         for (std::size_t length = 4; length <= 12; ++length) {
             for (const std::string pan :
                  {"4321987654321098", "5500000000000004", "6011000990139424123"}) {
                 std::string pin;
                 for (std::size_t i = 0; i < length; ++i) pin += static_cast<char>('0' + digit(rng));
-                const std::string key = testing::RandomBytes(rng, 16);
+                std::size_t eighths = keyLength(rng);
+                if (format != Iso4Format && eighths == 4) eighths = 3;
+                const std::string key = testing::RandomBytes(rng, 8 * eighths);
                 std::string block, back;
                 ASSERT_EQ(pinBlock.Build(format, key, pin, pan, block), 0);
-                ASSERT_EQ(block.size(), 8u);
+                ASSERT_EQ(block.size(), format == Iso4Format ? 16u : 8u);
                 ASSERT_EQ(pinBlock.Open(format, key, block, pan, back), 0)
                     << "rng " << start << " format " << int{format} << " PIN " << pin;
                 EXPECT_EQ(back, pin);
@@ -241,9 +246,155 @@ TEST(PinBlock, ArgumentErrorsLeaveTheResultUntouched) {
     }
 }
 
+// A three-key key enciphers formats 0, 1 and 3 as OpenSSL's des-ede3 does.
+TEST(PinBlock, ThreeKeyTripleDesMatchesOpenSsl) {
+    const std::string key = HexToBytes("8AA83BF8CBDA1062 0BC1BF19FBB6CD58 BC313D4A371CA8B5");
+    std::string block;
+    ASSERT_EQ(TPinBlock(0).Build(Iso0Format, key, "1234", kPan, block), 0);
+    EXPECT_EQ(BytesToHex(testing::OpenSslRun("DES-EDE3-ECB", false, key, "", block)),
+              "04 12 2D 78 9A BC DE F6");
+}
+
+// Hands out the given bytes, in order, once.
+TRandomSource FixedSource(const std::string& bytes) {
+    return [bytes](std::uint8_t* data, std::size_t size) {
+        if (size != bytes.size()) return false;
+        std::copy(bytes.begin(), bytes.end(), data);
+        return true;
+    };
+}
+
+const std::string kFormat4Key = HexToBytes("AF8CB133A78F8DC2D1359F18527593FB");
+const std::string kFormat4Pan = "4111111111111111";
+const std::string kFormat4Fill = HexToBytes("2F69ADDE2E9E7ACE");
+
+// ANSI X9.24-3:2017 supplement, the AES-128 PIN key's example: PIN 1234,
+// PAN 4111111111111111, random fill 2F69ADDE2E9E7ACE.
+TEST(PinBlock, Format4PublishedExample) {
+    const TPinBlock pinBlock(0, FixedSource(kFormat4Fill));
+    std::string block;
+    ASSERT_EQ(pinBlock.Build(Iso4Format, kFormat4Key, "1234", kFormat4Pan, block), 0);
+    EXPECT_EQ(BytesToHex(block), "A9 12 15 03 91 AB 65 A6 7E 52 88 3D 81 CE 2D 15");
+    std::string pin;
+    ASSERT_EQ(pinBlock.Open(Iso4Format, kFormat4Key, block, kFormat4Pan, pin), 0);
+    EXPECT_EQ(pin, "1234");
+    std::string pinField, panField;
+    ASSERT_EQ(pinBlock.Fields(Iso4Format, kFormat4Key, block, kFormat4Pan, pinField, panField), 0);
+    EXPECT_EQ(BytesToHex(pinField), "44 12 34 AA AA AA AA AA 2F 69 AD DE 2E 9E 7A CE");
+    EXPECT_EQ(BytesToHex(panField), "44 11 11 11 11 11 11 11 10 00 00 00 00 00 00 00");
+
+    // The same through a cipher keyed by the caller, as a derived working key is.
+    auto aes = MakeBlockCipher(KeyType::Aes, kFormat4Key);
+    ASSERT_NE(aes, nullptr);
+    std::string again;
+    ASSERT_EQ(pinBlock.Build(Iso4Format, *aes, "1234", kFormat4Pan, again), 0);
+    EXPECT_EQ(again, block);
+    pin.clear();
+    ASSERT_EQ(pinBlock.Open(Iso4Format, *aes, block, kFormat4Pan, pin), 0);
+    EXPECT_EQ(pin, "1234");
+}
+
+// Format 4 the two-pass way written out: E(E(PIN field) XOR PAN field).
+std::string Format4Encipher(const std::string& pinField, const std::string& panField) {
+    auto aes = MakeBlockCipher(KeyType::Aes, kFormat4Key);
+    std::string block = pinField;
+    aes->Encipher(reinterpret_cast<std::uint8_t*>(block.data()));
+    block = Xor(block, panField);
+    aes->Encipher(reinterpret_cast<std::uint8_t*>(block.data()));
+    return block;
+}
+
+// Clear format 4 fields built by hand: the PAN field's layout (M then every
+// digit) and each check of the opened field.
+TEST(PinBlock, Format4OpenChecksTheFieldAndThePanLayout) {
+    const struct {
+        const char* pinField;
+        const char* pan;
+        const char* panField;
+        std::int32_t code;
+        const char* pin;
+        const char* fault;
+    } cases[] = {
+        {"441234AAAAAAAAAA 0123456789ABCDEF", "4111111111111111",
+         "44111111111111111000000000000000", 0, "1234", "16-digit PAN, M = 4"},
+        {"4C123456789012AA FFFFFFFFFFFFFFFF", "123456789012", "01234567890120000000000000000000", 0,
+         "123456789012", "12-digit PAN, M = 0; twelve PIN digits"},
+        {"441234AAAAAAAAAA 0000000000000000", "1234567890123456789",
+         "71234567890123456789000000000000", 0, "1234", "19-digit PAN, M = 7"},
+        {"041234AAAAAAAAAA 0000000000000000", "4111111111111111",
+         "44111111111111111000000000000000", 9, "", "format 0's control nibble"},
+        {"431234AAAAAAAAAA 0000000000000000", "4111111111111111",
+         "44111111111111111000000000000000", 10, "", "three digits"},
+        {"44123AAAAAAAAAAA 0000000000000000", "4111111111111111",
+         "44111111111111111000000000000000", 11, "", "PIN nibble A"},
+        {"441234AAAAAAAAAF 0000000000000000", "4111111111111111",
+         "44111111111111111000000000000000", 12, "", "fill F before the random half"},
+        {"4412345AAAAAAAAA 0000000000000000", "4111111111111111",
+         "44111111111111111000000000000000", 12, "", "a fifth digit where fill belongs"},
+    };
+    const TPinBlock pinBlock(0);
+    for (const auto& c : cases) {
+        const std::string block = Format4Encipher(HexToBytes(c.pinField), HexToBytes(c.panField));
+        std::string pin = "untouched";
+        EXPECT_EQ(pinBlock.Open(Iso4Format, kFormat4Key, block, c.pan, pin), c.code) << c.fault;
+        EXPECT_EQ(pin, c.code == 0 ? c.pin : "untouched") << c.fault;
+    }
+    // Another PAN, one digit apart, garbles the whole field.
+    const std::string block = Format4Encipher(HexToBytes("441234AAAAAAAAAA 0123456789ABCDEF"),
+                                              HexToBytes("44111111111111111000000000000000"));
+    std::string pin = "untouched";
+    EXPECT_GE(pinBlock.Open(Iso4Format, kFormat4Key, block, "4111111111111112", pin), 9);
+    EXPECT_EQ(pin, "untouched");
+}
+
+TEST(PinBlock, KeysAndLengthsThatDoNotFitTheFormat) {
+    const struct {
+        int format;
+        std::size_t keyLength;
+        const char* pan;
+        std::size_t blockLength;  // for Open
+        std::int32_t buildCode, openCode;
+        const char* fault;
+    } cases[] = {
+        {0, 24, "4321987654321098", 8, 0, 0, "three-key Triple-DES"},
+        {0, 32, "4321987654321098", 8, 2, 2, "formats 0, 1, 3 take no AES-256 key"},
+        {3, 8, "4321987654321098", 8, 2, 2, "nor a single DES key"},
+        {4, 8, "4111111111111111", 16, 2, 2, "format 4 takes AES"},
+        {4, 40, "4111111111111111", 16, 2, 2, "format 4 takes AES"},
+        {4, 24, "4111111111111111", 8, 0, 13, "a format 4 block is 16 bytes"},
+        {4, 32, "4111111111111111", 17, 0, 13, "a format 4 block is 16 bytes"},
+        {4, 16, "411111111111", 16, 0, 0, "12 digits are a PAN for format 4"},
+        {4, 16, "41111111111", 16, 14, 14, "11 digits are not"},
+        {4, 16, "41111111111111111111", 16, 14, 14, "20 digits are not"},
+        {4, 16, "411111111111111x", 16, 7, 7, "not a digit"},
+    };
+    std::mt19937 rng(testing::RngStart());
+    for (const auto& c : cases) {
+        const auto format = static_cast<TPinFormat>(c.format);
+        const TPinBlock pinBlock(0);
+        const std::string key = testing::RandomBytes(rng, c.keyLength);
+        std::string block = "untouched";
+        EXPECT_EQ(pinBlock.Build(format, key, "1234", c.pan, block), c.buildCode) << c.fault;
+        if (c.buildCode != 0) {
+            EXPECT_EQ(block, "untouched") << c.fault;
+            EXPECT_NE(pinBlock.ErrorText(c.buildCode), "");
+            block.assign(c.blockLength, '\0');
+        }
+        block.resize(c.blockLength, '\0');
+        std::string pin = "untouched";
+        EXPECT_EQ(pinBlock.Open(format, key, block, c.pan, pin), c.openCode) << c.fault;
+        EXPECT_EQ(pin, c.openCode == 0 ? "1234" : "untouched") << c.fault;
+    }
+    // A cipher of the wrong block size for the format.
+    auto aes = MakeBlockCipher(KeyType::Aes, std::string(16, 'k'));
+    std::string block = "untouched";
+    EXPECT_EQ(TPinBlock(0).Build(Iso0Format, *aes, "1234", kPan, block), 2);
+    EXPECT_EQ(block, "untouched");
+}
+
 TEST(PinBlock, AFailingRandomSourceIsAnError) {
     const TPinBlock pinBlock(0, [](std::uint8_t*, std::size_t) { return false; });
-    for (const auto format : {Iso1Format, Iso3Format}) {
+    for (const auto format : {Iso1Format, Iso3Format, Iso4Format}) {
         std::string block = "untouched";
         EXPECT_EQ(pinBlock.Build(format, kKey, "1234", kPan, block), 8);
         EXPECT_EQ(block, "untouched");

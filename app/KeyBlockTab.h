@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// The workbench's key-block tab (payment/KeyBlock): a block pasted into its
+// field shows its header at once as a table, field by field with words, and
+// its optional blocks taken apart, with no key needed; Unwrap opens it with
+// the key chosen in the main window or a KBPK of the tab's own, and names
+// the KBPK's check value; Wrap makes a block of a key from the header
+// fields chosen here.
+
+#include "app/WorkbenchTab.h"
+
+class QCheckBox;
+class QLabel;
+class QTableWidget;
+
+namespace keymint {
+
+class TKeyBlockTab : public TWorkbenchTab {
+    Q_OBJECT
+public:
+    TKeyBlockTab(const TMainWindowLink& link, QWidget* parent);
+    void Unwrap();
+    void Wrap();
+
+    TStrictMemo* Block;  // the block's characters as they stand
+    QLabel* Form;        // "well formed", or what is wrong with the block
+    QTableWidget* Header;
+    QComboBox* Version;
+    QComboBox* Usage;
+    QComboBox* Algorithm;
+    QComboBox* Mode;
+    TStrictField* KeyVersion;
+    QComboBox* Exportability;
+    QCheckBox* AddKeyCheckValue;   // KC
+    QCheckBox* AddKbpkCheckValue;  // KP
+    TStrictField* KeyToWrap;       // hex
+    TResultField* Key;
+    TResultField* KeyCheckValue;
+    TResultField* KbpkCheckValue;
+    TResultField* Wrapped;
+
+private:
+    // The header table of the block as it is typed.
+    void Inspect();
+    // The KBPK, refused with the fault named when the own key is faulty.
+    bool ReadKbpk(std::string& kbpk);
+};
+
+}  // namespace keymint
