@@ -52,6 +52,8 @@ public:
     QTabWidget* Tabs;
 
 private:
+    void RememberChoices();
+
     std::vector<TWorkbenchTab*> FTabs;
 };
 
