@@ -29,6 +29,7 @@ TDiagnosisTab::TDiagnosisTab(const TMainWindowLink& link, QWidget* parent)
     AddKeySource(link.keyField, QStringLiteral("The main window's key field (the base key)"));
     Message = AddMemo("DiagnosisMessage", QStringLiteral("Message"), TFieldReading::Text);
     MessageIsHex->setObjectName(QStringLiteral("MessageIsHex"));
+    MessageIsHex->setProperty(kRememberedProperty, true);
     AddRow(QString(), MessageIsHex);
     connect(MessageIsHex, &QCheckBox::toggled, this, [this](bool hex) {
         Message->SetReading(hex ? TFieldReading::Hex : TFieldReading::Text);
@@ -65,34 +66,35 @@ void TDiagnosisTab::Diagnose() {
     std::string cipherText;
     std::string peerMac;
     WipeOnExit wipeKey(key);
+    WipeOnExit wipeMessage(message);
     Report->clear();
     if (!ReadKey(key) || !Read(*Message, message) || !Read(*CipherText, cipherText) ||
         !Read(*Mac, peerMac))
         return;
+    // The key use chosen in the main window, named when the finding lies
+    // under another; an own key has no choice.
+    const int chosen = KeySource()->UsesOwnKey() ? -1 : Link().chosenUse();
     const TDiagnosis diagnosis(0);
     std::string lines;
     std::string error;
-    auto section = [&](const char* title, std::int32_t n, const std::vector<std::string>& report) {
+    auto section = [&](const char* title, bool messageGiven, const std::string& peer,
+                       bool peerIsMac) {
+        TDiagnosisRequest request;
+        request.key = key;
+        request.messageGiven = messageGiven;
+        request.message = messageGiven ? message : "";
+        request.peer = peer;
+        request.peerIsMac = peerIsMac;
+        request.chosenUse = chosen;
+        TDiagnosisOutcome outcome;
+        const std::int32_t n = diagnosis.Diagnose(request, outcome);
         if (n != 0 && error.empty())
             error = "Error " + std::to_string(n) + ": " + diagnosis.ErrorText(n);
-        if (n == 0) lines += std::string(title) + "\n" + Lines(report);
+        if (n == 0) lines += std::string(title) + "\n" + Lines(outcome.lines);
     };
-    if (!cipherText.empty() && !message.empty()) {
-        std::vector<TCipherTrial> trials;
-        const std::int32_t n = diagnosis.Cipher(key, message, cipherText, trials);
-        section("Cipher text:", n, keymint::Report(trials));
-    }
-    if (!cipherText.empty()) {
-        std::vector<TDecryptTrial> trials;
-        const std::int32_t n = diagnosis.Decryption(key, cipherText, trials);
-        section("Decryption:", n, keymint::Report(trials));
-        for (TDecryptTrial& trial : trials) SecureWipe(trial.plainText);
-    }
-    if (!peerMac.empty()) {
-        std::vector<TMacTrial> trials;
-        const std::int32_t n = diagnosis.Mac(key, message, peerMac, trials);
-        section("MAC:", n, keymint::Report(trials));
-    }
+    if (!cipherText.empty() && !message.empty()) section("Cipher text:", true, cipherText, false);
+    if (!cipherText.empty()) section("Decryption:", false, cipherText, false);
+    if (!peerMac.empty()) section("MAC:", true, peerMac, true);
     Report->setPlainText(QString::fromStdString(lines).trimmed());
     if (!error.empty()) return ShowMessage(error);
     ShowMessage(lines.empty() ? "Give the peer's cipher text or MAC to compare with." : "");

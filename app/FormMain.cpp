@@ -4,14 +4,18 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QSettings>
 #include <stdexcept>
 
 #include "KeymintVersion.h"
 #include "app/Artwork.h"
+#include "app/FieldLook.h"
 #include "app/FormDefinition.h"
 #include "app/KeyReport.h"
 #include "app/MainMenu.h"
+#include "app/Settings.h"
 #include "app/StatusLine.h"
+#include "app/StatusText.h"
 #include "app/WindowCommands.h"
 #include "app/WorkbenchTab.h"
 #include "cipher/SecureWipe.h"
@@ -84,8 +88,74 @@ TForm1::TForm1() {
     ConnectEvents();
     FStatusLine = new TStatusLine(*StatusBar(), this);
     FMainMenu = new TMainMenu(*this, *FStatusLine, WorkbenchLink());
+    SetToolTips();
+    RestoreSettings();
     UpdateKeyStatus();
     DoCreate();
+}
+
+TForm1::~TForm1() {
+    if (FGeometryRestored) {
+        QSettings(kSettingsScope, kSettingsScope)
+            .setValue(QStringLiteral("window/geometry"), Frame().saveGeometry());
+    }
+}
+
+// The place and size of the last run, once the window has found its own.
+void TForm1::showEvent(QShowEvent* event) {
+    TForm::showEvent(event);
+    if (FGeometryRestored) return;
+    FGeometryRestored = true;
+    const QByteArray geometry = QSettings(kSettingsScope, kSettingsScope)
+                                    .value(QStringLiteral("window/geometry"))
+                                    .toByteArray();
+    if (!geometry.isEmpty()) Frame().restoreGeometry(geometry);
+}
+
+void TForm1::RestoreSettings() {
+    QSettings settings(kSettingsScope, kSettingsScope);
+    CheckBox1->SetChecked(settings.value(QStringLiteral("window/padding"), true).toBool());
+    const int use = settings.value(QStringLiteral("window/useKey"), 0).toInt();
+    if (use >= 0 && use < static_cast<int>(kKeyUseCount)) RadioGroup1->SetItemIndex(use);
+    connect(CheckBox1, &QCheckBox::toggled, this, [](bool checked) {
+        QSettings(kSettingsScope, kSettingsScope)
+            .setValue(QStringLiteral("window/padding"), checked);
+    });
+    for (QRadioButton* item : RadioGroup1->findChildren<QRadioButton*>()) {
+        connect(item, &QRadioButton::toggled, this, [this](bool on) {
+            const int index = RadioGroup1->ItemIndex();
+            if (on && index >= 0) {
+                QSettings(kSettingsScope, kSettingsScope)
+                    .setValue(QStringLiteral("window/useKey"), index);
+            }
+        });
+    }
+}
+
+void TForm1::SetToolTips() {
+    CheckBox1->setToolTip(QStringLiteral(
+        "Checked: always pad with $80 and zeros, and drop from the last $80 when decrypting. "
+        "Unchecked: a partial last block is still padded with $80 and zeros; nothing is dropped."));
+    const std::pair<TButton*, const char*> tips[] = {
+        {Button1, "Writes the bytes of Text (hex) as Base64 text"},
+        {Button2, "Writes the bytes of the Base64 text as hex; decoding stops at a fault"},
+        {Button3,
+         "Encrypts the left memo's characters under the key chosen under \"Use key\"; hex on the "
+         "right"},
+        {Button4,
+         "Decrypts the right memo's hex under the chosen key; text, a line break and hex on the "
+         "left"},
+        {Button5, "Derives the five session key variants from the key field"},
+        {Button6, "Empties the left memo"},
+        {Button7, "Empties the right memo"},
+        {Button8, "Writes the bytes of the right memo's hex as text on the left"},
+        {Button9, "Writes the left memo's characters as hex on the right"},
+        {Button10,
+         "Encrypts the bytes of the left memo's hex under the chosen key; hex on the right"},
+        {Button11,
+         "Decrypts the right memo's hex under the chosen key; the message as hex on the left"},
+    };
+    for (const auto& [button, tip] : tips) button->setToolTip(QString::fromUtf8(tip));
 }
 
 void TForm1::CreateControls() {
@@ -243,18 +313,18 @@ void TForm1::ConnectEvents() {
     Button9->OnClick = [this](TObject* s) { Button9Click(s); };
     Button10->OnClick = [this](TObject* s) { Button10Click(s); };
     Button11->OnClick = [this](TObject* s) { Button11Click(s); };
-    for (TEdit* field : {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11}) {
-        connect(field, &QLineEdit::textChanged, this, [this, field] {
-            ShowKeyCheckValue(field);
-            UpdateKeyStatus();
-        });
-    }
     // A variant field changed by hand no longer holds what Generate Variants
     // made; the command's own writes set the mark again afterwards.
     TEdit* const variantFields[] = {Edit7, Edit8, Edit9, Edit10, Edit11};
     for (std::size_t index = 0; index < std::size(variantFields); ++index) {
         connect(variantFields[index], &QLineEdit::textChanged, this,
                 [this, index] { FVariantGenerated[index] = false; });
+    }
+    for (TEdit* field : {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11}) {
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            ShowKeyCheckValue(field);
+            UpdateKeyStatus();
+        });
     }
     for (QRadioButton* item : RadioGroup1->findChildren<QRadioButton*>()) {
         connect(item, &QRadioButton::toggled, this, &TForm1::UpdateKeyStatus);
@@ -316,8 +386,7 @@ void TForm1::ShowKeyCheckValue(TEdit* field) {
                                          : QString::fromLatin1("KCV " + BytesToHex(checkValue)));
 }
 
-void TForm1::UpdateKeyStatus() {
-    if (FStatusLine == nullptr) return;  // still being built
+TKeyReport TForm1::CurrentKeyReport() {
     TEdit* const keyFields[] = {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11};
     TKeyFields fields;
     fields.chosen = RadioGroup1->ItemIndex();
@@ -328,10 +397,22 @@ void TForm1::UpdateKeyStatus() {
             fields.chosen > 0 && FVariantGenerated[static_cast<std::size_t>(fields.chosen - 1)];
     }
     fields.variantsFrom = FVariantsFrom;
-    FStatusLine->ShowKey(ReportKey(fields));
+    return ReportKey(fields);
 }
 
-void TForm1::Report(const TCommandOutcome& outcome) { FStatusLine->ShowOutcome(outcome); }
+void TForm1::UpdateKeyStatus() {
+    if (FStatusLine == nullptr) return;  // still being built
+    const TKeyReport report = CurrentKeyReport();
+    TEdit* const variantFields[] = {Edit7, Edit8, Edit9, Edit10, Edit11};
+    for (std::size_t index = 0; index < std::size(variantFields); ++index) {
+        TintField(*variantFields[index], report.variantsStale && FVariantGenerated[index]);
+    }
+    FStatusLine->ShowKey(report);
+}
+
+void TForm1::Report(const TCommandOutcome& outcome, bool usedChosenKey) {
+    FStatusLine->ShowOutcome(outcome, usedChosenKey ? StaleVariantWarning(CurrentKeyReport()) : "");
+}
 
 TMainWindowLink TForm1::WorkbenchLink() {
     TMainWindowLink link;
@@ -412,7 +493,7 @@ void TForm1::Button3Click(TObject*) {
     TCommandResult result;
     Encrypt(TCommandKind::TextEncrypt, Memo2->Text(), key, CheckBox1->Checked(), result);
     Memo3->SetText(result.text);
-    Report(result.outcome);
+    Report(result.outcome, true);
 }
 
 void TForm1::Button10Click(TObject*) {
@@ -421,7 +502,7 @@ void TForm1::Button10Click(TObject*) {
     TCommandResult result;
     Encrypt(TCommandKind::HexEncrypt, Memo2->Text(), key, CheckBox1->Checked(), result);
     Memo3->SetText(result.text);
-    Report(result.outcome);
+    Report(result.outcome, true);
 }
 
 void TForm1::Button4Click(TObject*) {
@@ -430,7 +511,7 @@ void TForm1::Button4Click(TObject*) {
     TCommandResult result;
     Decrypt(TCommandKind::TextDecrypt, Memo3->Text(), key, CheckBox1->Checked(), result);
     Memo2->SetText(result.text);
-    Report(result.outcome);
+    Report(result.outcome, true);
 }
 
 void TForm1::Button11Click(TObject*) {
@@ -439,7 +520,7 @@ void TForm1::Button11Click(TObject*) {
     TCommandResult result;
     Decrypt(TCommandKind::HexDecrypt, Memo3->Text(), key, CheckBox1->Checked(), result);
     Memo2->SetText(result.text);
-    Report(result.outcome);
+    Report(result.outcome, true);
 }
 
 }  // namespace keymint

@@ -17,12 +17,14 @@ namespace keymint {
 class TMainMenu;
 class TStatusLine;
 struct TCommandOutcome;
+struct TKeyReport;
 struct TMainWindowLink;
 
 class TForm1 : public TForm {
     Q_OBJECT
 public:
     TForm1();
+    ~TForm1() override;
 
     TPanel* Panel1;
     TLabel* Label2;
@@ -91,6 +93,9 @@ public:
     TMainMenu& MainMenu() const { return *FMainMenu; }
     TStatusLine& StatusLine() const { return *FStatusLine; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void CreateControls();
     void BindControls();
@@ -101,7 +106,13 @@ private:
     // Tells the status bar of the chosen key, and of variants made from
     // another key than the key field holds.
     void UpdateKeyStatus();
-    void Report(const TCommandOutcome& outcome);
+    TKeyReport CurrentKeyReport();
+    // A cipher command's outcome leads with the warning of a stale variant.
+    void Report(const TCommandOutcome& outcome, bool usedChosenKey = false);
+    // One line on what the padding check box and each button do.
+    void SetToolTips();
+    // The padding check box and "Use key" as last left, saved as changed.
+    void RestoreSettings();
     // What the workbench takes from this window and gives back.
     TMainWindowLink WorkbenchLink();
 
@@ -110,6 +121,7 @@ private:
     // still hold what it wrote: no key bytes are kept.
     std::string FVariantsFrom;
     std::array<bool, 5> FVariantGenerated{};
+    bool FGeometryRestored = false;
 
     TStatusLine* FStatusLine = nullptr;
     TMainMenu* FMainMenu = nullptr;

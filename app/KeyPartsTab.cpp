@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/KeyPartsTab.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
+#include "app/FieldLook.h"
+#include "app/KeyTypeChoice.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
+#include "cipher/SystemRandom.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/KeyCheckValue.h"
 #include "payment/KeyParts.h"
@@ -29,6 +36,11 @@ std::string EvenBytesText(const std::vector<std::size_t>& evenBytes, std::size_t
 
 TKeyPartsTab::TKeyPartsTab(const TMainWindowLink& link, QWidget* parent)
     : TWorkbenchTab(link, parent), Parts{}, PartCheckValues{} {
+    KeyTypeChoice = new TKeyTypeChoice("KeyParts", this);
+    AddRow(QStringLiteral("Key type"), KeyTypeChoice);
+    connect(KeyTypeChoice, &TKeyTypeChoice::Changed, this, [this] {
+        for (int i = 0; i < 3; ++i) ShowPartCheckValue(i);
+    });
     const char* names[] = {"Part1", "Part2", "Part3"};
     const char* checkValueNames[] = {"Part1Kcv", "Part2Kcv", "Part3Kcv"};
     for (int i = 0; i < 3; ++i) {
@@ -49,6 +61,25 @@ TKeyPartsTab::TKeyPartsTab(const TMainWindowLink& link, QWidget* parent)
         connect(Parts[i], &QLineEdit::textChanged, this, [this, i] { ShowPartCheckValue(i); });
     }
     ParityKey = AddField("ParityKey", QStringLiteral("Key for parity (hex)"), TFieldReading::Hex);
+    GenerateLength =
+        AddChoice("GenerateLength", QStringLiteral("Generate"),
+                  {{"8 bytes", 8}, {"16 bytes", 16}, {"24 bytes", 24}, {"32 bytes", 32}});
+    GenerateLength->setCurrentIndex(1);
+    GenerateCount = new QSpinBox(this);
+    GenerateCount->setObjectName(QStringLiteral("GenerateCount"));
+    GenerateCount->setRange(1, static_cast<int>(TKeyParts::kMaxGeneratedParts));
+    GenerateCount->setValue(3);
+    GenerateCount->setSuffix(QStringLiteral(" components"));
+    ShowGeneratedKey = new QCheckBox(QStringLiteral("Show key"), this);
+    ShowGeneratedKey->setObjectName(QStringLiteral("ShowGeneratedKey"));
+    ShowGeneratedKey->setToolTip(QStringLiteral("Shows the generated key beside its components"));
+    auto* generateRow = new QWidget(this);
+    auto* generateLayout = new QHBoxLayout(generateRow);
+    generateLayout->setContentsMargins(0, 0, 0, 0);
+    generateLayout->addWidget(GenerateCount);
+    generateLayout->addWidget(ShowGeneratedKey);
+    generateLayout->addStretch(1);
+    AddRow(QString(), generateRow);
     connect(AddButton("CombineParts", QStringLiteral("Combine components"),
                       QStringLiteral("The key is the XOR of the components; it goes to the "
                                      "parity field too")),
@@ -60,10 +91,22 @@ TKeyPartsTab::TKeyPartsTab(const TMainWindowLink& link, QWidget* parent)
                       QStringLiteral("Flips the lowest bit of each byte of the parity key with "
                                      "even parity")),
             &QPushButton::clicked, this, &TKeyPartsTab::AdjustParity);
+    connect(AddButton("GenerateKey", QStringLiteral("Generate"),
+                      QStringLiteral("A random key of the type and length in components, each "
+                                     "with its check value")),
+            &QPushButton::clicked, this, &TKeyPartsTab::Generate);
+    GeneratedParts = new QPlainTextEdit(this);
+    GeneratedParts->setObjectName(QStringLiteral("GeneratedParts"));
+    GeneratedParts->setReadOnly(true);
+    GeneratedParts->setFont(FixedPitchFont(font()));
+    GeneratedParts->setMaximumHeight(fontMetrics().height() * 6);
+    AddRow(QStringLiteral("Generated"), GeneratedParts);
     CombinedKey = AddResult("CombinedKey", QStringLiteral("Combined key"), TResultKind::Key);
     CombinedCheckValue = AddResult("CombinedKcv", QStringLiteral("KCV"), TResultKind::Hex);
     AdjustedKey = AddResult("AdjustedKey", QStringLiteral("Adjusted key"), TResultKind::Key);
     AdjustedCheckValue = AddResult("AdjustedKcv", QStringLiteral("KCV"), TResultKind::Hex);
+    GeneratedKey = AddResult("GeneratedKey", QStringLiteral("Generated key"), TResultKind::Key);
+    GeneratedCheckValue = AddResult("GeneratedKcv", QStringLiteral("KCV"), TResultKind::Hex);
 }
 
 // A component's check value as it is typed; nothing while it is no key.
@@ -72,10 +115,23 @@ void TKeyPartsTab::ShowPartCheckValue(int index) {
     std::string problem;
     std::string checkValue;
     WipeOnExit wipePart(part);
-    const bool sound = Parts[index]->Read(part, problem);
-    PartCheckValues[index]->setText(sound && KeyCheckValue(part, checkValue)
-                                        ? QString::fromStdString("KCV " + BytesToHex(checkValue))
-                                        : QString());
+    KeyType type = KeyType::Tdes;
+    const bool sound = Parts[index]->Read(part, problem) && !part.empty() &&
+                       KeyTypeChoice->TypeOf(part.size(), type, problem);
+    const KcvMethod method = KeyTypeChoice->MethodFor(type);
+    PartCheckValues[index]->setText(
+        sound && KeyCheckValue(type, method, part, kDefaultKcvLength, checkValue)
+            ? QString::fromStdString("KCV (" + KcvMethodCaption(method) + ") " +
+                                     BytesToHex(checkValue))
+            : QString());
+}
+
+bool TKeyPartsTab::ReadType(std::size_t keyLength, KeyType& type) {
+    std::string problem;
+    if (KeyTypeChoice->TypeOf(keyLength, type, problem)) return true;
+    ClearResults();
+    ShowMessage("Key type: " + problem);
+    return false;
 }
 
 void TKeyPartsTab::Combine() {
@@ -92,18 +148,30 @@ void TKeyPartsTab::Combine() {
         if (!Read(*field, part)) return;
         if (field != Parts[2] || !part.empty()) parts.push_back(part);
     }
+    KeyType type = KeyType::Tdes;
+    if (!ReadType(parts.front().size(), type)) return;
+    const KcvMethod method = KeyTypeChoice->MethodFor(type);
     const TKeyParts keyParts(0);
     TKeyCombination combination;
-    const std::int32_t n = keyParts.Combine(parts, combination);
+    const std::int32_t n =
+        KcvMethodFits(method, type)
+            ? keyParts.Combine(type, method, kDefaultKcvLength, parts, combination)
+            : keyParts.Combine(parts, combination);
     if (n != 0) return ShowError(n, keyParts.ErrorText(n));
+    if (!KcvMethodFits(method, type)) {
+        ClearResults();
+        return ShowMessage("KCV method: CMAC does not apply to DES keys");
+    }
     ClearResults();
     CombinedKey->SetText(BytesToHex(combination.key));
     CombinedCheckValue->SetText(BytesToHex(combination.keyCheckValue));
     ParityKey->SetText(BytesToHex(combination.key));
+    const std::string combined = "Combined " + std::to_string(parts.size()) +
+                                 " components (KCV by " + KcvMethodCaption(method) + ")";
+    if (type == KeyType::Aes) return ShowMessage(combined + "; an AES key has no parity");
     std::vector<std::size_t> evenBytes;
     keyParts.CheckParity(combination.key, evenBytes);
-    ShowMessage(evenBytes.empty() ? "Combined " + std::to_string(parts.size()) +
-                                        " components; odd parity in every byte"
+    ShowMessage(evenBytes.empty() ? combined + "; odd parity in every byte"
                                   : "Warning: the combined key has even parity in " +
                                         EvenBytesText(evenBytes, combination.key.size()) +
                                         "; \"Adjust parity\" sets odd parity");
@@ -112,10 +180,11 @@ void TKeyPartsTab::Combine() {
 void TKeyPartsTab::CheckParity() {
     std::string key;
     WipeOnExit wipeKey(key);
-    if (!Read(*ParityKey, key)) return;
+    KeyType type = KeyType::Tdes;
+    if (!Read(*ParityKey, key) || !ReadType(key.size(), type)) return;
     const TKeyParts keyParts(0);
     std::vector<std::size_t> evenBytes;
-    const std::int32_t n = keyParts.CheckParity(key, evenBytes);
+    const std::int32_t n = keyParts.CheckParity(type, key, evenBytes);
     if (n != 0) return ShowError(n, keyParts.ErrorText(n));
     if (evenBytes.empty()) return ShowMessage("Every byte has odd parity");
     ShowMessage("Even parity in " + EvenBytesText(evenBytes, key.size()) + " (counting from 1)");
@@ -126,15 +195,47 @@ void TKeyPartsTab::AdjustParity() {
     std::string adjusted;
     WipeOnExit wipeKey(key);
     WipeOnExit wipeAdjusted(adjusted);
-    if (!Read(*ParityKey, key)) return;
+    KeyType type = KeyType::Tdes;
+    if (!Read(*ParityKey, key) || !ReadType(key.size(), type)) return;
     const TKeyParts keyParts(0);
-    const std::int32_t n = keyParts.AdjustParity(key, adjusted);
+    const std::int32_t n = keyParts.AdjustParity(type, key, adjusted);
     if (n != 0) return ShowError(n, keyParts.ErrorText(n));
     std::string checkValue;
-    KeyCheckValue(adjusted, checkValue);
+    KeyCheckValue(type, KeyTypeChoice->MethodFor(type), adjusted, kDefaultKcvLength, checkValue);
     AdjustedKey->SetText(BytesToHex(adjusted));
     AdjustedCheckValue->SetText(BytesToHex(checkValue));
     ShowMessage(adjusted == key ? "The key has odd parity already" : "Parity adjusted");
+}
+
+void TKeyPartsTab::Generate() {
+    const auto length = static_cast<std::size_t>(GenerateLength->currentData().toInt());
+    KeyType type = KeyType::Tdes;
+    GeneratedParts->clear();
+    if (!ReadType(length, type)) return;
+    const KcvMethod method = KeyTypeChoice->MethodFor(type);
+    const TKeyParts keyParts(0);
+    TKeyGeneration generation;
+    const std::int32_t n =
+        keyParts.Generate(type, length, static_cast<std::size_t>(GenerateCount->value()), method,
+                          kDefaultKcvLength, SystemRandom, generation);
+    if (n != 0) return ShowError(n, keyParts.ErrorText(n));
+    ClearResults();
+    QString lines;
+    for (std::size_t i = 0; i < generation.parts.size(); ++i) {
+        std::string line = "Component " + std::to_string(i + 1) + ": " +
+                           BytesToHex(generation.parts[i]) + "   KCV (" + KcvMethodCaption(method) +
+                           ") " + BytesToHex(generation.partCheckValues[i]);
+        lines += QString::fromStdString(line) + u'\n';
+        SecureWipe(line);
+    }
+    GeneratedParts->setPlainText(lines);
+    GeneratedCheckValue->SetText(BytesToHex(generation.keyCheckValue));
+    if (ShowGeneratedKey->isChecked()) GeneratedKey->SetText(BytesToHex(generation.key));
+    ShowMessage("Generated a " + ByteCount(length) + " key in " +
+                std::to_string(generation.parts.size()) + " component" +
+                (generation.parts.size() == 1 ? "" : "s") + " (KCV by " + KcvMethodCaption(method) +
+                ")" +
+                (ShowGeneratedKey->isChecked() ? "" : "; the key itself shows with \"Show key\""));
 }
 
 }  // namespace keymint

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "app/KeyTypeChoice.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/KeyCheckValue.h"
 
 namespace keymint {
 
@@ -58,8 +58,13 @@ void TKeySource::UseOwnKey(const std::string& keyText) {
 
 QString TKeySource::CheckValueText() const { return FCheckValue->text(); }
 
-// Single and double-length keys both have a check value here: the MAC work
-// takes 8-byte keys too.
+void TKeySource::SetTypeChoice(const TKeyTypeChoice* choice) {
+    FTypeChoice = choice;
+    Refresh();
+}
+
+// Every key with a type has a check value here, its method named: the MAC
+// work takes 8-byte keys too.
 void TKeySource::Refresh() {
     std::string key;
     std::string problem;
@@ -68,14 +73,8 @@ void TKeySource::Refresh() {
         FCheckValue->setText(QStringLiteral("Own key: ") + QString::fromStdString(problem));
         return;
     }
-    std::string checkValue;
-    if (KeyCheckValue(key, checkValue)) {
-        FCheckValue->setText(
-            QString::fromStdString(ByteCount(key.size()) + ", KCV " + BytesToHex(checkValue)));
-    } else {
-        FCheckValue->setText(
-            QString::fromStdString(ByteCount(key.size()) + ": a key has 8 or 16 bytes"));
-    }
+    FCheckValue->setText(QString::fromStdString(
+        FTypeChoice != nullptr ? FTypeChoice->CheckValueText(key) : DefaultCheckValueText(key)));
 }
 
 }  // namespace keymint

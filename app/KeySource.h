@@ -20,6 +20,7 @@ class QRadioButton;
 namespace keymint {
 
 class TStrictField;
+class TKeyTypeChoice;
 
 using TMainKey = std::function<std::string()>;
 
@@ -39,6 +40,9 @@ public:
 
     // Call when the main window's key may have changed.
     void Refresh();
+    // The check value then follows the key type and method chosen there;
+    // without one, the defaults of the key's length.
+    void SetTypeChoice(const TKeyTypeChoice* choice);
 
     TStrictField* OwnKey;
 
@@ -47,6 +51,7 @@ private:
     QRadioButton* FMain;
     QRadioButton* FOwn;
     QLabel* FCheckValue;
+    const TKeyTypeChoice* FTypeChoice = nullptr;
 };
 
 }  // namespace keymint

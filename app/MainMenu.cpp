@@ -44,6 +44,10 @@ TMainMenu::TMainMenu(TForm& form, TStatusLine& status, TMainWindowLink link)
     AddAction(edit, "actionSelectAll", QStringLiteral("Select &All"), QKeySequence::SelectAll,
               &TMainMenu::SelectAll);
 
+    QMenu* view = AddMenu(QStringLiteral("&View"));
+    AddAction(view, "actionMessages", QStringLiteral("&Messages"), QKeySequence(),
+              &TMainMenu::ShowMessages);
+
     QMenu* tools = AddMenu(QStringLiteral("&Tools"));
     AddAction(tools, "actionWorkbench", QStringLiteral("&Workbench"), QKeySequence(),
               &TMainMenu::ShowWorkbench);
@@ -92,6 +96,8 @@ void TMainMenu::SelectAll() {
 }
 
 void TMainMenu::Quit() { FForm.Frame().close(); }
+
+void TMainMenu::ShowMessages() { FStatus.ShowHistory(); }
 
 TMainMenu::~TMainMenu() = default;
 

@@ -2,7 +2,8 @@
 #pragma once
 
 // The main window's menu bar: File (Quit), Edit (Undo, Redo, Cut, Copy,
-// Paste, Select All on the focused field or memo), Tools (Workbench) and
+// Paste, Select All on the focused field or memo), View (Messages: this
+// session's status messages), Tools (Workbench) and
 // Help (Self-test results, About Keymint); and the known-answer self-test
 // that runs at start-up, whose failure opens a warning box and names the
 // failed cases in the status bar.
@@ -56,6 +57,7 @@ private:
     void Paste();
     void SelectAll();
     void Quit();
+    void ShowMessages();
     void ShowSelfTestResults();
     void ShowAbout();
 

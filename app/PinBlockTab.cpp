@@ -15,7 +15,10 @@ TPinBlockTab::TPinBlockTab(const TMainWindowLink& link, QWidget* parent)
     : TWorkbenchTab(link, parent) {
     AddKeySource(link.chosenKey, QStringLiteral("Key chosen under \"Use key\""));
     Format = AddChoice("PinFormat", QStringLiteral("Format"),
-                       {{"ISO 0", Iso0Format}, {"ISO 1", Iso1Format}, {"ISO 3", Iso3Format}});
+                       {{"ISO 0", Iso0Format},
+                        {"ISO 1", Iso1Format},
+                        {"ISO 3", Iso3Format},
+                        {"ISO 4 (AES key)", Iso4Format}});
     Pin = AddField("Pin", QStringLiteral("PIN"), TFieldReading::Digits);
     Pan = AddField("Pan", QStringLiteral("PAN"), TFieldReading::Digits);
     Block = AddField("PinBlock", QStringLiteral("PIN block (hex)"), TFieldReading::Hex);

@@ -2,8 +2,9 @@
 #pragma once
 
 // The workbench's PIN-block tab: builds and opens ISO 9564-1 PIN blocks of
-// formats 0, 1 and 3 (payment/PinBlock), and shows beside the block the two
-// clear fields it is made of, the PIN field and the PAN field.
+// formats 0, 1 and 3 under Triple-DES keys and format 4 under AES keys
+// (payment/PinBlock), and shows beside the block the two clear fields it is
+// made of, the PIN field and the PAN field.
 
 #include "app/WorkbenchTab.h"
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/StatusText.h"
 
+#include <vector>
+
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
 #include "ep2/SECep2Security.h"
@@ -107,7 +109,59 @@ std::string DescribeCipher(const TCommandOutcome& o) {
     return ByteCount(o.inputBytes) + " of cipher text, " + ByteCount(o.resultBytes) + " of message";
 }
 
+std::string Compact(const std::string& checkValue) {
+    std::string hex = BytesToHex(checkValue);
+    std::erase(hex, ' ');
+    return hex;
+}
+
+//   "the variants were made from another key (KCV 08D7B4); the key field now
+//    holds KCV 1A2B3C — press Generate Variants"
+std::string StaleText(const TKeyReport& report) {
+    const std::string now = report.keyFieldCheckValue.empty()
+                                ? ByteCount(report.keyFieldBytes)
+                                : "KCV " + Compact(report.keyFieldCheckValue);
+    return " made from another key (KCV " + Compact(report.variantsFrom) +
+           "); the key field now holds " + now + " \u2014 press Generate Variants";
+}
+
+//   "key field: skipped 'G' at 30 and 1 more; dropped a lone last digit"
+std::string SkipWarning(const std::string& field, const THexSkips& skips) {
+    std::string parts;
+    auto add = [&parts](const std::string& part) { parts += (parts.empty() ? "" : "; ") + part; };
+    if (skips.foreignCount > 0) {
+        add("skipped " + Quoted(skips.foreign) + " at " + std::to_string(skips.foreignPlace) +
+            (skips.foreignCount > 1 ? " and " + std::to_string(skips.foreignCount - 1) + " more"
+                                    : ""));
+    }
+    const std::size_t inner = skips.loneDigits - (skips.loneLastDigit ? 1 : 0);
+    if (inner > 0)
+        add("dropped " + std::to_string(inner) + (inner == 1 ? " lone digit" : " lone digits"));
+    if (skips.loneLastDigit) add("dropped a lone last digit");
+    return parts.empty() ? "" : field + ": " + parts;
+}
+
 }  // namespace
+
+std::string StaleVariantWarning(const TKeyReport& report) {
+    return report.chosenStale ? report.name + " was" + StaleText(report) : "";
+}
+
+std::string DescribeKeyWarning(const TKeyReport& report) {
+    std::vector<std::string> parts;
+    if (report.chosenStale) {
+        parts.push_back(StaleVariantWarning(report));
+    } else if (report.variantsStale) {
+        parts.push_back("The variant fields were" + StaleText(report));
+    }
+    parts.push_back(SkipWarning("key field", report.keyFieldSkips));
+    if (report.variant) parts.push_back(SkipWarning(report.name + " field", report.chosenSkips));
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!part.empty()) text += (text.empty() ? "" : kDot) + part;
+    }
+    return text;
+}
 
 std::string ByteCount(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");

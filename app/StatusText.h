@@ -24,6 +24,17 @@ std::string ByteCount(std::size_t count);
 //   "No key chosen under \"Use key\""
 std::string DescribeKey(const TKeyReport& report);
 
+// Why the chosen key may not be the one meant, "" when nothing is amiss:
+// stale variants, and what the hex reading passed over in the key field and
+// the chosen variant field, joined by " · ":
+//   "Variant TC was made from another key (KCV 08D7B4); the key field now
+//    holds KCV 1A2B3C — press Generate Variants · key field: skipped 'G' at
+//    30; dropped a lone last digit"
+std::string DescribeKeyWarning(const TKeyReport& report);
+
+// The first part of that alone, for a chosen stale variant; "" otherwise.
+std::string StaleVariantWarning(const TKeyReport& report);
+
 // What the hex reading passed over beyond blanks, tabs and line breaks, or
 // "" when nothing else:
 //   "; 2 characters skipped as no hex pair, the first 'G' at character 7"

@@ -26,6 +26,7 @@ class TPinBlockTab;
 class TKeyPartsTab;
 class TDiagnosisTab;
 class TDukptTab;
+class TCipherTab;
 class TKeyBlockTab;
 class TWorkbenchTab;
 
@@ -46,10 +47,13 @@ public:
     TKeyPartsTab* KeyPartsTab;
     TDiagnosisTab* DiagnosisTab;
     TDukptTab* DukptTab;
+    TCipherTab* CipherTab;
     TKeyBlockTab* KeyBlockTab;
     QTabWidget* Tabs;
 
 private:
+    void RememberChoices();
+
     std::vector<TWorkbenchTab*> FTabs;
 };
 

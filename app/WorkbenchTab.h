@@ -15,8 +15,9 @@
 // Each command then reads with ReadKey() and Read(field, value) and returns
 // at once when either refuses; it shows a failed operation with
 // ShowError(n, words), which clears every result, and a warning or a note
-// with ShowMessage. Choices (combo boxes, check boxes) with an object name
-// are remembered between runs by the workbench; fields never are.
+// with ShowMessage. Its combo boxes with an object name, and check boxes
+// marked with the kRememberedProperty property, are remembered between runs
+// by the workbench; fields never are.
 
 #include <QWidget>
 #include <cstdint>
@@ -38,6 +39,9 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace keymint {
+
+// A check box with this property true is remembered between runs.
+inline constexpr const char* kRememberedProperty = "keymintRemembered";
 
 class TStrictField;
 class TStrictInput;

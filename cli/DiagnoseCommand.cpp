@@ -143,28 +143,15 @@ int RunDiagnose(const std::vector<std::string>& args, CliStreams& io) {
                            std::to_string(kLongestPaddedMessage));
 
     const TDiagnosis diagnosis(0);
-    std::int32_t error = 0;
-    if (mac) {
-        std::vector<TMacTrial> trials;
-        error = diagnosis.Mac(key, message, peer, trials);
-        if (error == 0) {
-            bool found = false;
-            for (const auto& t : trials) found = found || t.matches;
-            return Print(io, Report(trials), found);
-        }
-    } else if (messageGiven) {
-        std::vector<TCipherTrial> trials;
-        error = diagnosis.Cipher(key, message, peer, trials);
-        if (error == 0) {
-            bool found = false;
-            for (const auto& t : trials) found = found || t.matches;
-            return Print(io, Report(trials), found);
-        }
-    } else {
-        std::vector<TDecryptTrial> trials;
-        error = diagnosis.Decryption(key, peer, trials);
-        if (error == 0) return Print(io, Report(trials), trials[0].wellFormed);
-    }
+    TDiagnosisRequest request;
+    request.key = key;
+    request.messageGiven = messageGiven;
+    request.message = message;
+    request.peer = peer;
+    request.peerIsMac = mac;
+    TDiagnosisOutcome outcome;
+    const std::int32_t error = diagnosis.Diagnose(request, outcome);
+    if (error == 0) return Print(io, outcome.lines, outcome.found);
     return Failure(io, kName, diagnosis.ErrorText(error));
 }
 

@@ -165,6 +165,69 @@ std::string TDiagnosis::ErrorText(std::int32_t errorNumber) const {
     }
 }
 
+TDiagnosisRequest::~TDiagnosisRequest() {
+    SecureWipe(key);
+    SecureWipe(message);
+}
+
+namespace {
+
+// The note for a finding under another use than the chosen one; "" when the
+// chosen use is among the findings, or none was chosen or found.
+template <class Trial, class Found>
+std::string OtherUseNote(const std::vector<Trial>& trials, int chosenUse, Found found) {
+    const Trial* first = nullptr;
+    for (const Trial& t : trials) {
+        if (!found(t)) continue;
+        if (static_cast<int>(t.use) == chosenUse) return "";
+        if (first == nullptr) first = &t;
+    }
+    if (first == nullptr || chosenUse < 0 || chosenUse >= static_cast<int>(kKeyUseCount)) return "";
+    return "matches " + KeyUseName(first->use) + "; 'Use key' holds " +
+           KeyUseName(static_cast<TKeyUse>(chosenUse));
+}
+
+template <class Trial, class Found>
+void Conclude(const std::vector<Trial>& trials, int chosenUse, Found found,
+              TDiagnosisOutcome& outcome) {
+    outcome.lines = Report(trials);
+    outcome.found = std::any_of(trials.begin(), trials.end(), found);
+    const std::string note = OtherUseNote(trials, chosenUse, found);
+    if (!note.empty()) outcome.lines.push_back(note);
+}
+
+}  // namespace
+
+std::int32_t TDiagnosis::Diagnose(const TDiagnosisRequest& request,
+                                  TDiagnosisOutcome& outcome) const {
+    if (request.peerIsMac) {
+        std::vector<TMacTrial> trials;
+        const std::int32_t error = Mac(request.key, request.message, request.peer, trials);
+        if (error == 0)
+            Conclude(
+                trials, request.chosenUse, [](const TMacTrial& t) { return t.matches; }, outcome);
+        return error;
+    }
+    if (request.messageGiven) {
+        std::vector<TCipherTrial> trials;
+        const std::int32_t error = Cipher(request.key, request.message, request.peer, trials);
+        if (error == 0)
+            Conclude(
+                trials, request.chosenUse, [](const TCipherTrial& t) { return t.matches; },
+                outcome);
+        return error;
+    }
+    std::vector<TDecryptTrial> trials;
+    const std::int32_t error = Decryption(request.key, request.peer, trials);
+    if (error == 0) {
+        Conclude(
+            trials, request.chosenUse, [](const TDecryptTrial& t) { return t.wellFormed; },
+            outcome);
+    }
+    for (TDecryptTrial& trial : trials) SecureWipe(trial.plainText);
+    return error;
+}
+
 std::vector<std::string> Report(const std::vector<TCipherTrial>& trials) {
     std::vector<std::string> lines;
     const TCipherTrial* closest = nullptr;

@@ -63,9 +63,37 @@ struct TMacTrial {
     bool withZeroBlock = false;
 };
 
+// What the command line and the window give a diagnosis. The key is the
+// base key, whatever key use the caller has chosen; the trials cover every
+// use.
+struct TDiagnosisRequest {
+    std::string key;
+    bool messageGiven = false;
+    std::string message;
+    std::string peer;  // the peer's cipher text, or its MAC
+    bool peerIsMac = false;
+    int chosenUse = -1;  // a TKeyUse the caller holds chosen; -1 for none
+    TDiagnosisRequest() = default;
+    TDiagnosisRequest(const TDiagnosisRequest&) = delete;
+    TDiagnosisRequest& operator=(const TDiagnosisRequest&) = delete;
+    ~TDiagnosisRequest();  // wipes the key and the message
+};
+
+struct TDiagnosisOutcome {
+    bool found = false;  // a match, or a well-formed padding
+    std::vector<std::string> lines;
+};
+
 class TDiagnosis {
 public:
     explicit TDiagnosis(std::int32_t errorBase);
+
+    // The one diagnosis of both faces: Mac with a MAC, Cipher with a cipher
+    // text and a message, Decryption with a cipher text alone; the lines are
+    // Report's. When what was found lies under another key use than the
+    // chosen one, a last line says so: "matches Variant MAC Send; 'Use key'
+    // holds Variant TC". Errors as the operation's.
+    std::int32_t Diagnose(const TDiagnosisRequest& request, TDiagnosisOutcome& outcome) const;
 
     // Trials by key use in the window's order, padding on before off.
     std::int32_t Cipher(std::string key, std::string message, std::string cipherText,

@@ -2,7 +2,8 @@
 // Key blocks: the reader and unwrap on any text, and wrap then unwrap as a
 // property.
 //   Reading: a block that reads has header, key data and MAC adding up to
-//   its length, and its header written again is the same characters; its
+//   its length, and its header written again is the same characters (but
+//   for the case of hex length fields); its
 //   explanation never fails. Unwrap of it under any KBPK either gives a key
 //   no longer than the key data or a fault with words, never a key with a
 //   fault.
@@ -28,6 +29,13 @@ using namespace keymint;
 
 constexpr std::size_t kKbpkLengths[] = {8, 16, 24, 32};
 
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
 void CheckReading(const std::string& block, const std::string& kbpk) {
     KeyBlockParts parts;
     std::string problem;
@@ -36,7 +44,9 @@ void CheckReading(const std::string& block, const std::string& kbpk) {
     if (fault == KeyBlockFault::None) {
         FUZZ_CHECK(parts.headerText.size() + 2 * parts.keyData.size() + 2 * parts.mac.size() ==
                    block.size());
-        FUZZ_CHECK(WriteKeyBlockHeader(parts.header) == parts.headerText);
+        // Length fields are written in upper-case hex, whatever case they
+        // were read in.
+        FUZZ_CHECK(Upper(WriteKeyBlockHeader(parts.header)) == Upper(parts.headerText));
         FUZZ_CHECK(ExplainKeyBlockHeader(parts.header).size() == 9);
         for (const auto& optional : parts.header.optionalBlocks)
             FUZZ_CHECK(ExplainKeyBlockOptional(optional).id == optional.id);

@@ -23,6 +23,10 @@ fi
 cmake --build "$BUILD_DIR" --target keymint_screenshot keymint_tab_screenshot
 
 mkdir -p "$(dirname "$OUTPUT")" "$(dirname "$WORKBENCH")"
+# The pictures start from a first run, whatever the user's settings hold.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 # The window on a real X server (Xvfb, 24-bit colour), drawn by Qt itself.
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$BUILD_DIR/tests/app/keymint_screenshot" "$OUTPUT" "$WORKBENCH"

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // Runs the window's tests inside the program's own application object, on
-// Qt's offscreen platform unless another one is named.
+// Qt's offscreen platform unless another one is named, with the settings
+// in a scratch folder.
 
 #include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "app/Application.h"
 #include "tests/app/WindowFixture.h"
@@ -10,6 +14,10 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // Remembered settings go to a scratch folder, never the user's own.
+    const QTemporaryDir settings;
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     keymint::TApplication application(qtArgc, qtArgv);

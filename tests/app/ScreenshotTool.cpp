@@ -2,7 +2,8 @@
 // Test utility: opens the main window as the program does, works one example
 // through its buttons, and saves what Qt draws of it, bars included, to the
 // PNG file named by its first argument; with a second argument, also the
-// workbench window with a diagnosis of that example.
+// workbench window with a diagnosis of that example. The main window is
+// left with a stale variant chosen, to show its warning.
 
 #include <QTabWidget>
 #include <QTimer>
@@ -53,6 +54,12 @@ int main(int argc, char** argv) {
         bench.DiagnosisTab->FromMainWindow();
         bench.move(window.Frame().pos() + QPoint(80, 80));
     }
+    // Then the key field changes while "Use key" holds a variant made from
+    // the old key: the variant fields are tinted, and the status bar warns,
+    // also ahead of the next command's message.
+    window.RadioGroup1->SetItemIndex(1);
+    window.Edit1->SetText("FEDCBA9876543210 0123456789ABCDEF");
+    window.Button3->click();
     int result = 1;
     // Let the windows show and settle before they are drawn.
     QTimer::singleShot(500, &application, [&] {

@@ -48,7 +48,7 @@ TEST_F(WindowBars, LieAboveAndBelowTheUnchangedClientArea) {
 TEST_F(WindowBars, MenusOfferTheirActionsWithStandardShortcuts) {
     QStringList titles;
     for (QAction* menu : form->MenuBar()->actions()) titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
     const std::pair<const char*, QKeySequence> shortcuts[] = {
         {"actionQuit", QKeySequence::Quit},           {"actionUndo", QKeySequence::Undo},
         {"actionRedo", QKeySequence::Redo},           {"actionCut", QKeySequence::Cut},
@@ -60,7 +60,8 @@ TEST_F(WindowBars, MenusOfferTheirActionsWithStandardShortcuts) {
         ASSERT_NE(action, nullptr) << name;
         EXPECT_EQ(action->shortcut(), QKeySequence(shortcut)) << name;
     }
-    for (const char* name : {"actionWorkbench", "actionSelfTest", "actionAbout"}) {
+    for (const char* name :
+         {"actionMessages", "actionWorkbench", "actionSelfTest", "actionAbout"}) {
         EXPECT_NE(form->Frame().findChild<QAction*>(QLatin1String(name)), nullptr) << name;
     }
 }

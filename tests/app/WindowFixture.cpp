@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "tests/app/WindowFixture.h"
 
+#include <QSettings>
 #include <QTest>
 
+#include "app/Settings.h"
 #include "app/StatusLine.h"
 
 namespace keymint::testing {
@@ -20,6 +22,7 @@ std::vector<TBox>& ShownBoxes() {
 void WindowTest::SetUp() {
     ShownErrors().clear();
     ShownBoxes().clear();
+    QSettings(kSettingsScope, kSettingsScope).clear();  // each test starts as a first run
     form = std::make_unique<TForm1>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -67,7 +67,7 @@ TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
     EXPECT_TRUE(bench->isVisible());
     EXPECT_TRUE(bench->isWindow());
     EXPECT_FALSE(bench->isModal());
-    ASSERT_EQ(bench->Tabs->count(), 6);
+    ASSERT_EQ(bench->Tabs->count(), 7);
     EXPECT_EQ(bench->Tabs->tabText(3), QLatin1String("&Diagnosis"));
     EXPECT_NE(bench->pos(), form->Frame().pos()) << "workbench over the main window";
     // The main window stays usable while it is open.
@@ -104,17 +104,18 @@ TEST(WorkbenchPlace, BesideTheMainWindowWhereTheScreenHasRoom) {
 
 TEST_F(Workbench, TabsFollowTheMainKeyOrTakeTheirOwn) {
     TKeySource& source = *bench->MacTab->KeySource();
-    EXPECT_EQ(source.CheckValueText(), QLatin1String("16 bytes, KCV 08 D7 B4"));
+    EXPECT_EQ(source.CheckValueText(), QLatin1String("16 bytes, KCV (zeros) 08 D7 B4"));
     GenerateVariants(kKeyText);
     form->RadioGroup1->SetItemIndex(2);  // "Variant MAC Send"
     for (TWorkbenchTab* tab :
          std::initializer_list<TWorkbenchTab*>{bench->MacTab, bench->PinBlockTab}) {
-        EXPECT_EQ(tab->KeySource()->CheckValueText(), QLatin1String("16 bytes, KCV A0 84 78"));
+        EXPECT_EQ(tab->KeySource()->CheckValueText(),
+                  QLatin1String("16 bytes, KCV (zeros) A0 84 78"));
     }
     // The diagnosis starts from the key field whatever "Use key" holds; the
     // key-parts tab takes no key from the main window at all.
     EXPECT_EQ(bench->DiagnosisTab->KeySource()->CheckValueText(),
-              QLatin1String("16 bytes, KCV 08 D7 B4"));
+              QLatin1String("16 bytes, KCV (zeros) 08 D7 B4"));
     EXPECT_EQ(bench->KeyPartsTab->KeySource(), nullptr);
     EXPECT_EQ(bench->KeyPartsTab->findChild<QRadioButton*>(), nullptr);
 
@@ -124,7 +125,9 @@ TEST_F(Workbench, TabsFollowTheMainKeyOrTakeTheirOwn) {
     ASSERT_TRUE(source.Read(key, problem));
     EXPECT_EQ(key, HexToBytes("0123456789ABCDEF"));
     source.UseOwnKey("0123");
-    EXPECT_EQ(source.CheckValueText(), QLatin1String("2 bytes: a key has 8 or 16 bytes"));
+    EXPECT_EQ(source.CheckValueText(),
+              QLatin1String("2 bytes: no type by that length (8 DES, 16 or 24 Triple-DES, 32 AES; "
+                            "name AES for 16 or 24 bytes)"));
     source.UseOwnKey("01234");
     EXPECT_EQ(source.CheckValueText(),
               QLatin1String("Own key: the hex digit at character 5 has no partner; hex digits "
@@ -160,8 +163,10 @@ TEST_F(Workbench, MacTabGivesTheCoreMacOfTextOrHex) {
 
     tab.KeySource()->UseOwnKey("0123456789ABCDEF");  // the retail MAC needs 16 bytes
     Press(&tab, "ComputeMac");
-    EXPECT_EQ(MessageOf(tab),
-              "Error 3: key length (algorithm 1 takes 8 or 16 bytes, algorithm 3 takes 16)");
+    EXPECT_EQ(
+        MessageOf(tab),
+        "Error 3: key does not fit the algorithm (algorithm 1 takes DES or Triple-DES, algorithm 3 "
+        "double-length Triple-DES, CMAC Triple-DES or AES)");
     EXPECT_EQ(Result(&tab, "MacResult"), "") << "a result beside an error";
 }
 
@@ -250,7 +255,8 @@ TEST_F(Workbench, KeyPartsShowEachCheckValueAsTypedAndWarnOfEvenParity) {
     tab.Parts[0]->SetText("01 23 45 67 89 AB CD EF");
     std::string checkValue;
     KeyCheckValue(HexToBytes("0123456789ABCDEF"), checkValue);
-    EXPECT_EQ(tab.PartCheckValues[0]->text().toStdString(), "KCV " + BytesToHex(checkValue));
+    EXPECT_EQ(tab.PartCheckValues[0]->text().toStdString(),
+              "KCV (zeros) " + BytesToHex(checkValue));
     tab.Parts[1]->SetText("FF FF FF FF FF FF FF F");
     EXPECT_EQ(tab.PartCheckValues[1]->text(), QString()) << "no check value of a faulty text";
     tab.Parts[1]->SetText("FF FF FF FF FF FF FF FF");
@@ -260,7 +266,7 @@ TEST_F(Workbench, KeyPartsShowEachCheckValueAsTypedAndWarnOfEvenParity) {
     EXPECT_EQ(Result(&tab, "CombinedKey"), "FE DC BA 98 76 54 32 10");
     KeyCheckValue(HexToBytes("FEDCBA9876543210"), checkValue);
     EXPECT_EQ(Result(&tab, "CombinedKcv"), BytesToHex(checkValue));
-    EXPECT_EQ(MessageOf(tab), "Combined 2 components; odd parity in every byte");
+    EXPECT_EQ(MessageOf(tab), "Combined 2 components (KCV by zeros); odd parity in every byte");
 
     // Two odd-parity components XOR to even parity in every byte.
     tab.Parts[1]->SetText("01 01 01 01 01 01 01 00");

@@ -89,6 +89,7 @@ TEST(DukptCommand, Table) {
         {"PIN block", {"dukpt", "pin", "encrypt", "--bdk", kTdesBdk, "--ksn", kTdesKsn, "--pan", kPan, "1234"}, "", 0, "1B 9C 18 45 EB 99 3A 7A\n", ""},
         {"PIN block opened by the terminal's key", {"dukpt", "pin", "decrypt", "--ik", kTdesIk, "--ksn", kTdesKsn, "--pan", kPan, "1B9C1845EB993A7A"}, "", 0, "1234\n", ""},
         {"PIN block on standard input", {"dukpt", "pin", "decrypt", "--bdk", kTdesBdk, "--ksn", "FFFF9876543210E00002", "--pan", kPan}, "10A01C8D02C69107\n", 0, "1234\n", ""},
+        {"AES PIN block of the supplement, format 4", {"dukpt", "pin", "decrypt", "--bdk", kAesBdk, "--ksn", kAesKsn, "--pan", "4111111111111111", "A912150391AB65A67E52883D81CE2D15"}, "", 0, "1234\n", ""},
         {"request MAC", {"dukpt", "mac", "--bdk", kTdesBdk, "--ksn", kTdesKsn, "--length", "4", "4012345678909D987"}, "", 0, "9C CC 78 17\n", ""},
         {"next KSN over counters with 11 one-bits", {"dukpt", "next-ksn", "--format", "hex", "FFFF9876543210E007FE"}, "", 0, "FFFF9876543210E00800\n", ""},
         {"next AES KSN", {"dukpt", "next-ksn", "--format", "hex", "1234567890123456FFFE8000"}, "", 0, "1234567890123456FFFF0000\n", ""},
@@ -163,12 +164,10 @@ TEST(DukptCommand, RoundTrips) {
             args.insert(args.end(), s.extra.begin(), s.extra.end());
             return RunInProcess(args, input);
         };
-        if (s.extra.empty() && s.bdk == kTdesBdk) {
-            const auto block = run({"pin", "encrypt", "--pan", s.pan, "-"}, "98765\n");
-            ASSERT_EQ(block.status, 0) << block.err;
-            const auto pin = run({"pin", "decrypt", "--pan", s.pan, block.out});
-            EXPECT_EQ(pin.out, "98765\n") << pin.err;
-        }
+        const auto block = run({"pin", "encrypt", "--pan", s.pan, "-"}, "98765\n");
+        ASSERT_EQ(block.status, 0) << block.err;
+        const auto pin = run({"pin", "decrypt", "--pan", s.pan, block.out});
+        EXPECT_EQ(pin.out, "98765\n") << pin.err;
 
         for (const std::string direction : {"", "--response"}) {
             std::vector<std::string> encrypt = {"data",      "encrypt", "--text",

@@ -82,6 +82,47 @@ TEST(Diagnosis, ReportsTheMatchInTheWindowsWords) {
                   "on and off (padding on cannot encrypt a message of 248 bytes)"}));
 }
 
+// The one call of the window and the command line: the base key, every key
+// use tried, and a word when the finding is not under the chosen use.
+TEST(Diagnosis, DiagnoseNamesAFindingUnderAnotherUseThanTheChosen) {
+    const std::string message = "ep2 message";
+    std::string mac;
+    ASSERT_EQ(TMac(0).Compute(RetailMacAlgorithm, BitPadding, UseKey(2), message, 8, mac), 0);
+    const struct {
+        const char* why;
+        bool messageGiven;
+        std::string peer;
+        bool peerIsMac;
+    } cases[] = {
+        {"cipher text and message", true, Encrypted(2, true, message), false},
+        {"cipher text alone", false, Encrypted(2, true, message), false},
+        {"MAC", true, mac, true},
+    };
+    for (const auto& c : cases) {
+        for (const int chosen : {-1, 0, 1, 2}) {
+            TDiagnosisRequest request;
+            request.key = kKey;
+            request.messageGiven = c.messageGiven;
+            request.message = c.messageGiven ? message : "";
+            request.peer = c.peer;
+            request.peerIsMac = c.peerIsMac;
+            request.chosenUse = chosen;
+            TDiagnosisOutcome outcome;
+            ASSERT_EQ(TDiagnosis(0).Diagnose(request, outcome), 0) << c.why;
+            EXPECT_TRUE(outcome.found) << c.why;
+            const std::string note = "matches Variant MAC Send; 'Use key' holds " +
+                                     (chosen < 0 ? "" : KeyUseName(TKeyUse(chosen)));
+            EXPECT_EQ(outcome.lines.back() == note, chosen == 0 || chosen == 1)
+                << c.why << ", chosen " << chosen << ": " << outcome.lines.back();
+        }
+    }
+    TDiagnosisRequest request;
+    request.key = kKey.substr(0, 8);
+    TDiagnosisOutcome outcome;
+    EXPECT_EQ(TDiagnosis(0).Diagnose(request, outcome), 1);
+    EXPECT_TRUE(outcome.lines.empty());
+}
+
 TEST(Diagnosis, DecryptionPutsTheUseWithWellFormedPaddingFirst) {
     const TDiagnosis diagnosis(0);
     for (std::size_t use = 0; use < kKeyUseCount; ++use) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "codecs/UTHHexUtilities.h"
@@ -118,6 +119,22 @@ TEST(Dukpt, AesStandardExample) {
     EXPECT_EQ(BytesToHex(dukpt.InitialKey()), "12 73 67 1E A2 6A C2 9A FA 4D 10 84 12 76 52 A1");
     EXPECT_EQ(BytesToHex(dukpt.CounterKey()), "4F 21 B5 65 BA D9 83 5E 11 2B 64 65 63 5E AE 44");
     EXPECT_EQ(Key(dukpt, DukptUsage::Pin), "AF 8C B1 33 A7 8F 8D C2 D1 35 9F 18 52 75 93 FB");
+
+    // The supplement's format 4 block under that PIN key: PIN 1234, PAN
+    // 4111111111111111, random fill 2F69ADDE2E9E7ACE.
+    const std::string fill = HexToBytes("2F69ADDE2E9E7ACE");
+    TDukpt withFill([&](std::uint8_t* data, std::size_t size) {
+        if (size != fill.size()) return false;
+        std::memcpy(data, fill.data(), size);
+        return true;
+    });
+    Load(withFill, kAesBdk, kAesKsn, 1);
+    EXPECT_EQ(withFill.DefaultPinFormat(), 4);
+    std::string block, pin;
+    ASSERT_EQ(withFill.EncryptPin(4, "1234", "4111111111111111", block), DukptError::None);
+    EXPECT_EQ(BytesToHex(block), "A9 12 15 03 91 AB 65 A6 7E 52 88 3D 81 CE 2D 15");
+    ASSERT_EQ(withFill.DecryptPin(4, block, "4111111111111111", pin), DukptError::None);
+    EXPECT_EQ(pin, "1234");
 }
 
 // The working keys a BDK allows: none stronger than itself, two-key
@@ -277,18 +294,39 @@ TEST(Dukpt, RoundTripsOfEveryOperation) {
     }
 }
 
-// The PIN key's way back in every format that Triple-DES DUKPT takes.
-TEST(Dukpt, TripleDesPinBlocksRoundTrip) {
-    TDukpt dukpt;
-    Load(dukpt, kTdesBdk, kTdesKsn, 0x1FF800);
-    for (const int format : {0, 1, 3}) {
-        std::string block, pin;
-        ASSERT_EQ(dukpt.EncryptPin(format, "987654321", "4111111111111111", block),
-                  DukptError::None)
-            << format;
-        EXPECT_EQ(block.size(), 8u);
-        ASSERT_EQ(dukpt.DecryptPin(format, block, "4111111111111111", pin), DukptError::None);
-        EXPECT_EQ(pin, "987654321");
+// The PIN key's way back in every format each kind of working key takes:
+// 0, 1 and 3 with Triple-DES keys, 4 with AES keys, and no other.
+TEST(Dukpt, PinBlocksRoundTrip) {
+    const struct {
+        const char* bdk;
+        const char* ksn;
+        DukptKeyType type;
+    } setups[] = {
+        {kTdesBdk.c_str(), kTdesKsn.c_str(), DukptKeyType::Tdes2},
+        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Tdes2},
+        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Tdes3},
+        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Aes128},
+        {"000102030405060708090A0B0C0D0E0F 101112131415161718191A1B1C1D1E1F", kAesKsn.c_str(),
+         DukptKeyType::Aes256},
+    };
+    for (const auto& s : setups) {
+        SCOPED_TRACE(DukptKeyTypeName(s.type) + " under " + s.ksn);
+        TDukpt dukpt;
+        Load(dukpt, s.bdk, s.ksn, 0x1FF800);
+        ASSERT_EQ(dukpt.SetWorkingKeyType(s.type), DukptError::None);
+        for (const int format : {0, 1, 3, 4}) {
+            std::string block, pin;
+            const DukptError built =
+                dukpt.EncryptPin(format, "987654321", "4111111111111111", block);
+            if ((format == 4) != IsAesKeyType(s.type)) {
+                EXPECT_EQ(built, DukptError::PinFormat) << format;
+                continue;
+            }
+            ASSERT_EQ(built, DukptError::None) << format;
+            EXPECT_EQ(block.size(), dukpt.WorkingBlockSize());
+            ASSERT_EQ(dukpt.DecryptPin(format, block, "4111111111111111", pin), DukptError::None);
+            EXPECT_EQ(pin, "987654321");
+        }
     }
 }
 
