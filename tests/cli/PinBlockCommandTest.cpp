@@ -98,6 +98,8 @@ TEST(PinBlockCommand, EveryKeyLengthRoundTrips) {
 }
 
 TEST(PinBlockCommand, RandomFormatsRoundTrip) {
+    // A short PIN leaves ten fill digits: a 12-digit one left two, and two
+    // format 3 builds (fill A to F) then matched once in 36 runs.
     for (const std::string format : {"1", "3"}) {
         const auto command = [&](const char* subcommand, const std::string& last) {
             std::vector<std::string> args = {"pin-block", subcommand, "--pin-format", format};
@@ -105,13 +107,13 @@ TEST(PinBlockCommand, RandomFormatsRoundTrip) {
             args.insert(args.end(), {kKey, last});
             return args;
         };
-        const auto built = RunInProcess(command("build", "987654321098"));
+        const auto built = RunInProcess(command("build", "4321"));
         ASSERT_EQ(built.status, 0) << built.err;
-        EXPECT_NE(built.out, RunInProcess(command("build", "987654321098")).out)
+        EXPECT_NE(built.out, RunInProcess(command("build", "4321")).out)
             << "a fresh random fill every time";
         const auto opened = RunInProcess(command("open", built.out));
         EXPECT_EQ(opened.status, 0) << opened.err;
-        EXPECT_EQ(opened.out, "987654321098\n") << "format " << format;
+        EXPECT_EQ(opened.out, "4321\n") << "format " << format;
     }
 }
 
