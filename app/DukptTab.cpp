@@ -11,7 +11,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <cstdio>
 
 #include "app/FieldLook.h"
 #include "app/StatusText.h"
@@ -27,16 +26,9 @@ enum Column : int { NameColumn, TypeColumn, MethodColumn, CheckValueColumn, KeyC
 
 constexpr int kByKey = -1;  // a choice that follows the scheme or the working key
 
-std::string HexDigits(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
 // "000001 (1)": the counter as the KSN holds it, and as a number.
 std::string CounterText(const Ksn& ksn) {
-    return HexDigits(ksn.Counter(), ksn.Scheme() == DukptScheme::Tdes ? 6 : 8) + " (" +
-           std::to_string(ksn.Counter()) + ")";
+    return ksn.CounterText() + " (" + std::to_string(ksn.Counter()) + ")";
 }
 
 QString TypeCaption(DukptKeyType type) {
@@ -295,7 +287,7 @@ void TDukptTab::ShowKsnParts() {
     text += tdes ? " \u00B7 Triple-DES, key set ID " : " \u00B7 AES, BDK ID ";
     text += BytesToHex(ksn.KeySetId());
     text += tdes ? ", device ID " : ", derivation ID ";
-    text += HexDigits(ksn.DeviceId(), tdes ? 5 : 8);
+    text += ksn.DeviceIdText();
     KsnParts->setText(QString::fromStdString(text));
 }
 

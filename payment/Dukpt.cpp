@@ -9,13 +9,12 @@
 #include "payment/BlockModes.h"
 #include "payment/Cmac.h"
 #include "payment/DukptTdes.h"
+#include "payment/KeyCheckValue.h"
 #include "payment/Mac.h"
 
 namespace keymint {
 namespace {
 
-constexpr std::size_t kZerosCheckLength = 3;
-constexpr std::size_t kCmacCheckLength = 5;
 constexpr std::size_t kMinMac = 4;
 
 // clang-format off
@@ -169,16 +168,10 @@ std::string DukptKcvMethodName(DukptKcvMethod method) {
 
 void DukptCheckValue(DukptKeyType type, const std::string& key, std::string& checkValue,
                      DukptKcvMethod& method) {
-    auto cipher = CipherOf(type, key);
-    std::string zeros(cipher->BlockSize(), '\0');
-    if (IsAesKeyType(type)) {
-        method = DukptKcvMethod::Cmac;
-        checkValue = Cmac(*cipher, zeros).substr(0, kCmacCheckLength);
-    } else {
-        method = DukptKcvMethod::Zeros;
-        cipher->Encipher(reinterpret_cast<std::uint8_t*>(zeros.data()));
-        checkValue = zeros.substr(0, kZerosCheckLength);
-    }
+    const KeyType keyType = IsAesKeyType(type) ? KeyType::Aes : KeyType::Tdes;
+    const KcvMethod kcvMethod = DefaultKcvMethod(keyType);
+    method = kcvMethod == KcvMethod::Cmac ? DukptKcvMethod::Cmac : DukptKcvMethod::Zeros;
+    KeyCheckValue(keyType, kcvMethod, key, KcvStandardLength(kcvMethod), checkValue);
 }
 
 DukptKeyReport::~DukptKeyReport() { SecureWipe(key); }

@@ -9,6 +9,7 @@
 #include "payment/BlockCipher.h"
 #include "payment/BlockModes.h"
 #include "payment/Cmac.h"
+#include "payment/KeyCheckValue.h"
 
 namespace keymint {
 
@@ -97,12 +98,12 @@ std::string CompactHex(const std::string& bytes) {
     return text;
 }
 
+// By the type's own method (zeros, CMAC for AES) at the standard's length.
 KeyBlockCheckValue CheckValueOf(KeyType type, const std::string& key) {
-    auto cipher = MakeBlockCipher(type, key);
-    if (!cipher) return {};
-    const std::string zeros(cipher->BlockSize(), '\0');
-    if (type == KeyType::Aes) return {"cmac", Cmac(*cipher, zeros).substr(0, 5)};
-    return {"zeros", EncryptEcb(*cipher, zeros).substr(0, 3)};
+    const KcvMethod method = DefaultKcvMethod(type);
+    std::string value;
+    if (!KeyCheckValue(type, method, key, KcvStandardLength(method), value)) return {};
+    return {KcvMethodName(method), value};
 }
 
 bool IsAlphanumeric(char c) {
