@@ -122,12 +122,6 @@ const KeyLengths& WrappedKeyLengths() {
     return lengths;
 }
 
-std::string CompactHex(const std::string& bytes) {
-    std::string text = BytesToHex(bytes);
-    std::erase(text, ' ');
-    return text;
-}
-
 std::string JsonName(std::string name) {
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;
@@ -208,7 +202,7 @@ nlohmann::ordered_json ReportJson(const KeyBlockParts& parts) {
 
 nlohmann::ordered_json CheckValueJson(const KeyBlockCheckValue& kcv) {
     if (kcv.value.empty()) return nullptr;
-    return {{"value", CompactHex(kcv.value)}, {"method", kcv.method}};
+    return {{"value", FormatBytes(kcv.value, ByteFormat::Hex)}, {"method", kcv.method}};
 }
 
 // The line end that standard input brings is not part of the block.
