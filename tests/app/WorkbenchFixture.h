@@ -23,6 +23,11 @@ class WorkbenchTabTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        OpenWorkbench();
+    }
+
+    // Tools > Workbench, as a person opens it.
+    void OpenWorkbench() {
         form->Frame().findChild<QAction*>(QStringLiteral("actionWorkbench"))->trigger();
         bench = form->MainMenu().Workbench();
         ASSERT_NE(bench, nullptr);

@@ -30,37 +30,22 @@
 #include "payment/Mac.h"
 #include "payment/PinBlock.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/app/WorkbenchFixture.h"
 
 namespace keymint::testing {
 namespace {
 
 const std::string kKeyText = "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10";
 
-class Workbench : public WindowTest {
+// With the double-length key in the main window's key field before the
+// workbench opens.
+class Workbench : public WorkbenchTabTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
         SetText("Edit1", kKeyText);
-        form->Frame().findChild<QAction*>(QStringLiteral("actionWorkbench"))->trigger();
-        bench = form->MainMenu().Workbench();
-        ASSERT_NE(bench, nullptr);
+        OpenWorkbench();
     }
-
-    static void Press(QWidget* tab, const char* button) {
-        auto* control = tab->findChild<QPushButton*>(QLatin1String(button));
-        ASSERT_NE(control, nullptr) << button;
-        control->click();
-    }
-    static std::string Result(QWidget* tab, const char* name) {
-        auto* field = tab->findChild<TEdit*>(QLatin1String(name));
-        EXPECT_NE(field, nullptr) << name;
-        return field != nullptr ? field->Text() : "";
-    }
-    static std::string MessageOf(const TWorkbenchTab& tab) {
-        return tab.MessageText().toStdString();
-    }
-
-    TWorkbench* bench = nullptr;
 };
 
 TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
