@@ -251,21 +251,25 @@ TEST(Dukpt, EveryKeyWithItsCheckValue) {
                   .substr(0, 3));
 }
 
+// A BDK and KSN for every kind of working key: Triple-DES DUKPT's own, and
+// under AES DUKPT two- and three-key Triple-DES, AES-128 and AES-256.
+struct WorkingKeySetup {
+    const char* bdk;
+    const char* ksn;
+    DukptKeyType type;
+};
+const WorkingKeySetup kEveryWorkingKey[] = {
+    {kTdesBdk.c_str(), kTdesKsn.c_str(), DukptKeyType::Tdes2},
+    {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Tdes2},
+    {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Tdes3},
+    {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Aes128},
+    {"000102030405060708090A0B0C0D0E0F 101112131415161718191A1B1C1D1E1F", kAesKsn.c_str(),
+     DukptKeyType::Aes256},
+};
+
 // The MAC and data operations' ways back, for every kind of working key.
 TEST(Dukpt, RoundTripsOfEveryOperation) {
-    const struct {
-        const char* bdk;
-        const char* ksn;
-        DukptKeyType type;
-    } setups[] = {
-        {kTdesBdk.c_str(), kTdesKsn.c_str(), DukptKeyType::Tdes2},
-        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Tdes2},
-        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Tdes3},
-        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Aes128},
-        {"000102030405060708090A0B0C0D0E0F 101112131415161718191A1B1C1D1E1F", kAesKsn.c_str(),
-         DukptKeyType::Aes256},
-    };
-    for (const auto& s : setups) {
+    for (const auto& s : kEveryWorkingKey) {
         SCOPED_TRACE(DukptKeyTypeName(s.type) + " under " + s.ksn);
         TDukpt dukpt;
         Load(dukpt, s.bdk, s.ksn, 0x35);
@@ -297,19 +301,7 @@ TEST(Dukpt, RoundTripsOfEveryOperation) {
 // The PIN key's way back in every format each kind of working key takes:
 // 0, 1 and 3 with Triple-DES keys, 4 with AES keys, and no other.
 TEST(Dukpt, PinBlocksRoundTrip) {
-    const struct {
-        const char* bdk;
-        const char* ksn;
-        DukptKeyType type;
-    } setups[] = {
-        {kTdesBdk.c_str(), kTdesKsn.c_str(), DukptKeyType::Tdes2},
-        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Tdes2},
-        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Tdes3},
-        {kAesBdk.c_str(), kAesKsn.c_str(), DukptKeyType::Aes128},
-        {"000102030405060708090A0B0C0D0E0F 101112131415161718191A1B1C1D1E1F", kAesKsn.c_str(),
-         DukptKeyType::Aes256},
-    };
-    for (const auto& s : setups) {
+    for (const auto& s : kEveryWorkingKey) {
         SCOPED_TRACE(DukptKeyTypeName(s.type) + " under " + s.ksn);
         TDukpt dukpt;
         Load(dukpt, s.bdk, s.ksn, 0x1FF800);
