@@ -141,13 +141,8 @@ cmd_test() {
     set +m
     say "the fuzz build and every fuzz target for ${FUZZ_SMOKE_SECONDS} s, on the side (log: $fuzz_log)"
 
-    # A case that fails is run once more, and fails the command only when it
-    # fails again: one window case (the status sweep's "padding off"
-    # decryption) failed once in three runs of this command and never when
-    # run alone; until that is understood, a fault that repeats still fails.
-    CTEST_RETRY=(--repeat until-pass:2)
     QT_QPA_PLATFORM=offscreen phase "ctest $BUILD_DIR" \
-        ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" "${CTEST_RETRY[@]}"
+        ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 
     # The build runs the test binaries too (to list their cases), so it gets
     # the sanitizer settings as well.
@@ -156,7 +151,7 @@ cmd_test() {
     phase "configure $ASAN_BUILD_DIR" configure "$ASAN_BUILD_DIR" -DKEYMINT_SANITIZE=ON
     phase "build $ASAN_BUILD_DIR" cmake --build "$ASAN_BUILD_DIR"
     QT_QPA_PLATFORM=offscreen phase "ctest $ASAN_BUILD_DIR" \
-        ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --parallel "$(nproc)" "${CTEST_RETRY[@]}"
+        ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
     unset ASAN_OPTIONS UBSAN_OPTIONS
 
     local fuzz_status=0

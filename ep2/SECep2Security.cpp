@@ -16,7 +16,11 @@ namespace {
 
 constexpr std::size_t kKeyLength = 16;
 constexpr std::size_t kBlock = 8;
-const std::string kZeroBlock(kBlock, '\0');
+
+// A function rather than a global string: a program may encrypt while its
+// own globals are set up, before this file's would be, and an IV still
+// empty then makes the engine draw a random one.
+std::string ZeroBlock() { return std::string(kBlock, '\0'); }
 
 // One DES object driven a block at a time from two 8-byte work areas of the
 // caller's, in CBC mode from an all-zero IV.
@@ -27,7 +31,7 @@ public:
         des_.SetInputLength(kBlock);
         des_.InputData = input_.data();
         des_.OutputData = output_.data();
-        des_.SetIVector(kZeroBlock);
+        des_.SetIVector(ZeroBlock());
         des_.SetCipherMode(CBCMode);
     }
 
@@ -40,7 +44,7 @@ public:
     // One step: set IVector if asked, key the cipher, feed `block` and run it.
     void Run(const std::string& key, const std::uint8_t* block, TOperation operation,
              TRegister chaining, TIVector iVector) {
-        if (iVector == ZeroIVector) des_.SetIVector(kZeroBlock);
+        if (iVector == ZeroIVector) des_.SetIVector(ZeroBlock());
         des_.SetKey(key);
         des_.SetupKey();
         std::memcpy(input_.data(), block, kBlock);

@@ -17,28 +17,6 @@
 namespace keymint {
 namespace {
 
-// DES: the ECB example of FIPS 81, "Now is t" under 01 23 45 67 89 AB CD EF.
-// Triple-DES, variant and check value: computed with
-//   openssl enc -des-ede-cbc -K 0123456789ABCDEFFEDCBA9876543210 -iv 0 -nopad
-// on "Now is the time ", the MAC Send mask 2222 by hand, and
-//   openssl enc -des-ede-ecb -K 0123456789ABCDEFFEDCBA9876543210 -nopad
-// on eight zero bytes. Base64: RFC 4648 of 00 FF "ep2".
-const TKnownAnswers kStandard = {
-    "01 23 45 67 89 AB CD EF",
-    "4E 6F 77 20 69 73 20 74",
-    "3F A4 0E 8A 98 4D 48 15",
-    "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",
-    "4E 6F 77 20 69 73 20 74 68 65 20 74 69 6D 65 20",
-    "D8 0A 0D 8B 2B AE 5E 4E 31 9E 5E 68 C3 E8 89 1B",
-    VariantIndexOf(MacSendVariantUse),
-    "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",
-    "23 01 67 45 AB 89 EF CD DC FE 98 BA 54 76 10 32",
-    "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",
-    "08 D7 B4",
-    "00 FF 65 70 32",
-    "AP9lcDI=",
-};
-
 bool DesCase(const TKnownAnswers& a) {
     std::string key = HexToBytes(a.DesKey);
     WipeOnExit wipeKey(key);
@@ -99,7 +77,32 @@ bool Passes(const std::function<bool(const TKnownAnswers&)>& run, const TKnownAn
 
 }  // namespace
 
-const TKnownAnswers& StandardKnownAnswers() { return kStandard; }
+// DES: the ECB example of FIPS 81, "Now is t" under 01 23 45 67 89 AB CD EF.
+// Triple-DES, variant and check value: computed with
+//   openssl enc -des-ede-cbc -K 0123456789ABCDEFFEDCBA9876543210 -iv 0 -nopad
+// on "Now is the time ", the MAC Send mask 2222 by hand, and
+//   openssl enc -des-ede-ecb -K 0123456789ABCDEFFEDCBA9876543210 -nopad
+// on eight zero bytes. Base64: RFC 4648 of 00 FF "ep2".
+// Built on first use rather than as a global: a program may run the self-test
+// while its own globals are set up, before this file's would be.
+const TKnownAnswers& StandardKnownAnswers() {
+    static const TKnownAnswers standard = {
+        "01 23 45 67 89 AB CD EF",
+        "4E 6F 77 20 69 73 20 74",
+        "3F A4 0E 8A 98 4D 48 15",
+        "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",
+        "4E 6F 77 20 69 73 20 74 68 65 20 74 69 6D 65 20",
+        "D8 0A 0D 8B 2B AE 5E 4E 31 9E 5E 68 C3 E8 89 1B",
+        VariantIndexOf(MacSendVariantUse),
+        "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",
+        "23 01 67 45 AB 89 EF CD DC FE 98 BA 54 76 10 32",
+        "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10",
+        "08 D7 B4",
+        "00 FF 65 70 32",
+        "AP9lcDI=",
+    };
+    return standard;
+}
 
 std::vector<TSelfTestResult> RunSelfTest(const TKnownAnswers& answers) {
     return {
