@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -45,15 +44,6 @@ QString TypeCaption(DukptKeyType type) {
             return QStringLiteral("AES-256");
     }
     return {};
-}
-
-// A row of widgets for one line of the form.
-QWidget* Row(QWidget* parent, std::initializer_list<std::pair<QWidget*, int>> widgets) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [widget, stretch] : widgets) layout->addWidget(widget, stretch);
-    return row;
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption,

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -44,14 +43,6 @@ std::string CodeOf(const QComboBox& box) { return box.currentData().toString().t
 // "(zeros) 08 D7 B4", or "none" for a key with no check value.
 std::string NamedCheckValue(const KeyBlockCheckValue& kcv) {
     return kcv.value.empty() ? "none" : "(" + kcv.method + ") " + BytesToHex(kcv.value);
-}
-
-QWidget* Row(QWidget* parent, std::initializer_list<std::pair<QWidget*, int>> widgets) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [widget, stretch] : widgets) layout->addWidget(widget, stretch);
-    return row;
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ QComboBox* TWorkbenchTab::AddChoice(const char* name, const QString& label,
 
 void TWorkbenchTab::AddRow(const QString& label, QWidget* field) { FFields->addRow(label, field); }
 
+QWidget* TWorkbenchTab::Row(QWidget* parent,
+                            std::initializer_list<std::pair<QWidget*, int>> widgets) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [widget, stretch] : widgets) layout->addWidget(widget, stretch);
+    return row;
+}
+
 QPushButton* TWorkbenchTab::AddButton(const char* name, const QString& caption,
                                       const QString& tooltip) {
     auto* button = new QPushButton(caption, this);

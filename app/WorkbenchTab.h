@@ -72,6 +72,9 @@ protected:
     QComboBox* AddChoice(const char* name, const QString& label,
                          std::initializer_list<std::pair<const char*, int>> items);
     void AddRow(const QString& label, QWidget* field);
+    // Widgets side by side for one line of a form, each with its stretch
+    // factor, without margins of their own.
+    static QWidget* Row(QWidget* parent, std::initializer_list<std::pair<QWidget*, int>> widgets);
     QPushButton* AddButton(const char* name, const QString& caption, const QString& tooltip);
     TResultField* AddResult(const char* name, const QString& label, TResultKind kind);
 

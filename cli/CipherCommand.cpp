@@ -46,22 +46,19 @@ const char kCipherUsage[] =
 const std::vector<KnownOption> kCipherOptions = {
     {"--mode", true}, {"--iv", true}, {"--padding", true}, {"--text", false}};
 const CommandShape kCipherShape{.name = "cipher", .usage = kCipherUsage};
-const CommandShape kEncryptShape{.name = "cipher encrypt",
-                                 .usage = kCipherUsage,
-                                 .options = kCipherOptions,
-                                 .maxPositionals = 1,
-                                 .key = KeyPlace::Positional,
-                                 .keyType = true,
-                                 .readsText = true,
-                                 .printsBytes = true};
-const CommandShape kDecryptShape{.name = "cipher decrypt",
-                                 .usage = kCipherUsage,
-                                 .options = kCipherOptions,
-                                 .maxPositionals = 1,
-                                 .key = KeyPlace::Positional,
-                                 .keyType = true,
-                                 .readsText = true,
-                                 .printsBytes = true};
+// Both directions take the same arguments.
+CommandShape CipherShape(const char* name) {
+    return {.name = name,
+            .usage = kCipherUsage,
+            .options = kCipherOptions,
+            .maxPositionals = 1,
+            .key = KeyPlace::Positional,
+            .keyType = true,
+            .readsText = true,
+            .printsBytes = true};
+}
+const CommandShape kEncryptShape = CipherShape("cipher encrypt");
+const CommandShape kDecryptShape = CipherShape("cipher decrypt");
 
 // Test data, not files: a bound on what standard input may bring.
 constexpr std::size_t kMaxDataText = 4 * 1024 * 1024;

@@ -90,6 +90,14 @@ ByteFormat FormatOf(const ParsedArguments& parsed, ByteFormat fallback) {
     return fallback;
 }
 
+bool CheckJsonFormat(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
+                     int& exitCode) {
+    if (!parsed.flags.count("--json") || FormatOf(parsed, ByteFormat::Spaced) != ByteFormat::Raw)
+        return true;
+    exitCode = UsageError(io, shape, "--json needs a text --format: spaced, hex or base64");
+    return false;
+}
+
 int UsageError(CliStreams& io, const CommandShape& shape, const std::string& problem) {
     io.err << "keymint-cli " << shape.name << ": " << problem << "\n" << shape.usage;
     return kExitUsage;

@@ -56,6 +56,11 @@ bool IsQuiet(const ParsedArguments& parsed);
 // The --format given, or fallback. PrepareCommand has checked the name.
 ByteFormat FormatOf(const ParsedArguments& parsed, ByteFormat fallback);
 
+// False, with exitCode set by UsageError, when --json is given with
+// --format raw: JSON holds text, and raw bytes have no place in it.
+bool CheckJsonFormat(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
+                     int& exitCode);
+
 // Prints "keymint-cli COMMAND: problem" and the command's usage on standard
 // error; returns kExitUsage. The problem must not quote argument values.
 int UsageError(CliStreams& io, const CommandShape& shape, const std::string& problem);

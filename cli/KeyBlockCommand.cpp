@@ -223,14 +223,6 @@ bool ReadBlockText(const CommandShape& shape, const ParsedArguments& parsed, Cli
     return true;
 }
 
-bool CheckJsonFormat(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
-                     int& exitCode) {
-    if (!parsed.flags.count("--json") || FormatOf(parsed, ByteFormat::Spaced) != ByteFormat::Raw)
-        return true;
-    exitCode = UsageError(io, shape, "--json needs a text --format: spaced, hex or base64");
-    return false;
-}
-
 // --expect-kcv against the KBPK's check value by the version's method.
 bool CheckKbpkKcv(const CommandShape& shape, const ParsedArguments& parsed, char version,
                   const std::string& kbpk, CliStreams& io, int& exitCode) {

@@ -83,15 +83,6 @@ const CommandShape kKcvShape{.name = "kcv",
 // The longest check value: one AES block.
 constexpr std::size_t kMaxKcvLength = 16;
 
-// JSON holds text: raw bytes have no place in it.
-bool CheckJsonFormat(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
-                     int& exitCode) {
-    if (!parsed.flags.count("--json") || FormatOf(parsed, ByteFormat::Spaced) != ByteFormat::Raw)
-        return true;
-    exitCode = UsageError(io, shape, "--json needs a text --format: spaced, hex or base64");
-    return false;
-}
-
 void WriteFormatted(std::ostream& out, const std::string& bytes, ByteFormat format) {
     ByteWriter writer(out, format);
     writer.Write(bytes);

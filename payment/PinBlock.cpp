@@ -191,6 +191,14 @@ void Xor(std::uint8_t* target, const std::uint8_t* other, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) target[i] ^= other[i];
 }
 
+// A block to open: its length, then the PAN where the format takes one.
+std::int32_t BlockAndPanProblem(TPinFormat format, const std::string& block,
+                                const std::string& pan) {
+    if (block.size() != BlockSizeOf(format))
+        return format == Iso4Format ? kBlockLength4 : kBlockLength;
+    return UsesPan(format) ? PanProblem(format, pan) : 0;
+}
+
 }  // namespace
 
 TPinBlock::TPinBlock(std::int32_t errorBase, TRandomSource random)
@@ -261,13 +269,9 @@ std::int32_t TPinBlock::Open(TPinFormat format, BlockCipher& cipher, std::string
                              std::string pan, std::string& pin) const {
     if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
     if (!CipherFits(format, cipher)) return ErrorNumber(FErrorBase, kKeyLength);
+    if (const std::int32_t problem = BlockAndPanProblem(format, block, pan))
+        return ErrorNumber(FErrorBase, problem);
     const std::size_t size = BlockSizeOf(format);
-    if (block.size() != size)
-        return ErrorNumber(FErrorBase, format == Iso4Format ? kBlockLength4 : kBlockLength);
-    if (UsesPan(format)) {
-        if (const std::int32_t problem = PanProblem(format, pan))
-            return ErrorNumber(FErrorBase, problem);
-    }
 
     std::string bytes = block;
     WipeOnExit wipeBytes(bytes);
@@ -303,13 +307,9 @@ std::int32_t TPinBlock::Fields(TPinFormat format, std::string key, std::string b
     if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
     auto cipher = MakeBlockCipher(KeyTypeOf(format), key);
     if (cipher == nullptr) return ErrorNumber(FErrorBase, kKeyLength);
+    if (const std::int32_t problem = BlockAndPanProblem(format, block, pan))
+        return ErrorNumber(FErrorBase, problem);
     const std::size_t size = BlockSizeOf(format);
-    if (block.size() != size)
-        return ErrorNumber(FErrorBase, format == Iso4Format ? kBlockLength4 : kBlockLength);
-    if (UsesPan(format)) {
-        if (const std::int32_t problem = PanProblem(format, pan))
-            return ErrorNumber(FErrorBase, problem);
-    }
 
     Nibbles panNibbles(2 * size);
     if (UsesPan(format)) XorPanField(format, pan, panNibbles);
