@@ -22,10 +22,11 @@ struct CliStreams {
 // Exit statuses of keymint-cli.
 enum CliExit : int {
     kExitOk = 0,
-    kExitFailure = 1,      // malformed text, key or value, KCV mismatch, ep2 error, file error
-    kExitUsage = 2,        // wrong usage; the usage text has been printed
-    kExitPadding = 3,      // decrypt --strict-padding: the message is not "$80"-padded
-    kExitMacMismatch = 4,  // key-block unwrap: a wrong KBPK or an altered block
+    kExitFailure = 1,  // malformed text, key or value, KCV mismatch, ep2 error, file error
+    kExitUsage = 2,    // wrong usage; the usage text has been printed
+    kExitPadding = 3,  // decrypt --strict-padding: the message is not "$80"-padded
+    kExitCheckFailed =
+        4,  // a cryptographic check failed: a key block's MAC, a cryptogram, a certificate
 };
 
 }  // namespace keymint

@@ -76,8 +76,8 @@ const char kUsageTail[] =
     "  2  wrong usage; the usage is printed on standard error\n"
     "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded;\n"
     "     cipher decrypt: the iso7816 or pkcs7 padding is malformed\n"
-    "  4  key-block unwrap: the MAC does not verify (not the block's KBPK, or an\n"
-    "     altered block)\n";
+    "  4  a cryptographic check failed: key-block unwrap, the MAC does not verify\n"
+    "     (not the block's KBPK, or an altered block)\n";
 
 // Where a command's summary begins; a longer synopsis stands on a line of
 // its own.

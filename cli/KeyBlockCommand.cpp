@@ -309,7 +309,7 @@ int RunUnwrap(const std::vector<std::string>& args, CliStreams& io) {
     const KeyBlockFault fault = UnwrapKeyBlock(text, kbpk, result);
     if (fault == KeyBlockFault::MacMismatch) {
         Failure(io, shape.name, result.problem);
-        return kExitMacMismatch;
+        return kExitCheckFailed;
     }
     if (fault != KeyBlockFault::None) return Failure(io, shape.name, result.problem);
 

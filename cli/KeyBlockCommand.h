@@ -2,7 +2,7 @@
 #pragma once
 
 // keymint-cli key-block inspect|unwrap|wrap: key blocks of ANSI X9.143
-// (TR-31), versions A, B, C and D. unwrap exits with kExitMacMismatch when
+// (TR-31), versions A, B, C and D. unwrap exits with kExitCheckFailed when
 // the MAC does not verify, so that a script can tell a wrong KBPK from a
 // typo (kExitFailure).
 
