@@ -140,6 +140,36 @@ bool RunRecipe(const CryptogramRecipe& recipe, const CryptogramInput& input, Kcv
     return true;
 }
 
+std::string CardKeyText(const CryptogramRecipe& recipe, const CryptogramInput& input) {
+    if (!input.fromImk) return "given";
+    std::string text = UdkOptionText(recipe.option);
+    if (recipe.option == UdkOption::B && !OptionBDiffers(input.pan))
+        text += ", the same as A for a PAN of 16 digits or fewer";
+    return text + ", PSN " + input.psn;
+}
+
+std::vector<RecipeStep> ExplainRecipe(const std::string& versionName,
+                                      const CryptogramRecipe& recipe, const CryptogramInput& input,
+                                      const CryptogramSteps& steps, KcvMethod kcvMethod) {
+    const std::string method = KcvMethodName(kcvMethod);
+    std::vector<RecipeStep> lines{
+        {"version", "", versionName + ": " + RecipeText(recipe, input.session.tree)},
+        {"UDK KCV", steps.cardKeyKcv, CardKeyText(recipe, input) + "; " + method}};
+    if (!steps.diversifier.empty()) lines.push_back({"session key R", steps.diversifier, ""});
+    lines.push_back({"session key KCV", steps.sessionKeyKcv,
+                     SessionMethodText(recipe.session, input.session.tree) + "; " + method +
+                         "; the key as derived, parity not adjusted"});
+    lines.push_back({"data", steps.data, ""});
+    lines.push_back({"padded data", steps.padded,
+                     recipe.padding == ZeroPadding ? "padding method 1, zeros"
+                                                                : "padding method 2, 80 00 .."});
+    lines.push_back({"method", "",
+                     std::string("ISO/IEC 9797-1 algorithm 3 (retail MAC) under the ") +
+                         (recipe.session == SessionMethod::None ? "card key" : "session key")});
+    lines.push_back({"ARQC", steps.cryptogram, ""});
+    return lines;
+}
+
 bool RunArpc(const CryptogramRecipe& recipe, const CryptogramSteps& steps, const ArpcInput& input,
              std::string& arpc, std::string& problem) {
     const std::string& key = recipe.arpcKey == ArpcKey::CardKey ? steps.cardKey : steps.sessionKey;

@@ -21,6 +21,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "payment/Cryptogram.h"
 #include "payment/CryptogramData.h"
@@ -103,6 +104,25 @@ bool DeriveRecipeKeys(const CryptogramRecipe& recipe, const CryptogramInput& inp
 // Check values by kcvMethod (3 bytes).
 bool RunRecipe(const CryptogramRecipe& recipe, const CryptogramInput& input, KcvMethod kcvMethod,
                CryptogramSteps& steps, std::string& problem);
+
+// One step of a recipe as the faces show it: "label: BYTES (note)", or
+// "label: note" when there are no bytes.
+struct RecipeStep {
+    std::string label;
+    std::string bytes;
+    std::string note;
+};
+
+// The steps of a cryptogram made by RunRecipe: the recipe, the card key's
+// and the session key's check values (by kcvMethod), R, the data, padded,
+// the method, the cryptogram.
+std::vector<RecipeStep> ExplainRecipe(const std::string& versionName,
+                                      const CryptogramRecipe& recipe, const CryptogramInput& input,
+                                      const CryptogramSteps& steps, KcvMethod kcvMethod);
+
+// How the card key was made: "option A, PSN 00" ("option B, the same as A
+// for a PAN of 16 digits or fewer, PSN 00"; "given").
+std::string CardKeyText(const CryptogramRecipe& recipe, const CryptogramInput& input);
 
 // The ARPC by the recipe's method and key, from the steps of its ARQC:
 // method 1 takes arc, method 2 csu and proprietary.
