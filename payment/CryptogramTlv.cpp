@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "payment/EmvTags.h"
+
 namespace keymint {
 
 namespace {
@@ -41,7 +43,7 @@ bool FindValue(const std::vector<TlvObject>& objects, std::uint32_t tag, const s
     return true;
 }
 
-std::string TagWithName(std::uint32_t tag) { return "tag " + TagText(tag); }
+std::string TagWithName(std::uint32_t tag) { return "tag " + EmvTagLabel(tag); }
 
 }  // namespace
 
