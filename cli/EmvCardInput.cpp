@@ -77,8 +77,9 @@ bool ReadEmvKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& 
     const bool imk = GivesKey(parsed, kImkNames);
     const bool mk = choice != EmvKeyChoice::Imk && GivesKey(parsed, kMkNames);
     if (imk && mk) {
-        exitCode = UsageError(io, shape, "give the IMK (--imk ...) or the card master key (--mk "
-                                         "...), not both");
+        exitCode = UsageError(io, shape,
+                              "give the IMK (--imk ...) or the card master key (--mk "
+                              "...), not both");
         return false;
     }
     if (mk && (parsed.Has("--pan") || parsed.Has("--psn"))) {
@@ -101,9 +102,9 @@ bool ReadHexOption(const CommandShape& shape, const ParsedArguments& parsed, Cli
                    const std::string& option, std::string& bytes, int& exitCode) {
     std::string text = parsed.values.at(option);
     if (text == "-" && !ReadBounded(io, kMaxValueText, text)) {
-        exitCode = Failure(io, shape.name,
-                           option + ": more than " + std::to_string(kMaxValueText) +
-                               " bytes on standard input");
+        exitCode = Failure(
+            io, shape.name,
+            option + ": more than " + std::to_string(kMaxValueText) + " bytes on standard input");
         return false;
     }
     std::string problem;
@@ -117,13 +118,15 @@ bool ReadSizedHex(const CommandShape& shape, const ParsedArguments& parsed, CliS
                   std::string& bytes, int& exitCode) {
     if (!ReadHexOption(shape, parsed, io, option, bytes, exitCode)) return false;
     if (bytes.size() == size) return true;
-    exitCode = Failure(io, shape.name,
-                       option + ": " + ByteCount(bytes.size()) + ", " + what + " has " +
-                           std::to_string(size));
+    exitCode = Failure(
+        io, shape.name,
+        option + ": " + ByteCount(bytes.size()) + ", " + what + " has " + std::to_string(size));
     return false;
 }
 
-const std::vector<KnownOption> kTreeOptions{{"--branch", true}, {"--height", true}, {"--iv", true}};
+std::vector<KnownOption> TreeOptions() {
+    return {{"--branch", true}, {"--height", true}, {"--iv", true}};
+}
 
 bool ReadTree(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
               EmvTree& tree, int& exitCode) {
@@ -144,8 +147,8 @@ bool ReadTree(const CommandShape& shape, const ParsedArguments& parsed, CliStrea
         }
         tree.height = static_cast<unsigned>(std::stoul(height));
     }
-    if (parsed.Has("--iv") && !ReadSizedHex(shape, parsed, io, "--iv", kEmvKeyBytes,
-                                            "the tree's IV", tree.iv, exitCode))
+    if (parsed.Has("--iv") &&
+        !ReadSizedHex(shape, parsed, io, "--iv", kEmvKeyBytes, "the tree's IV", tree.iv, exitCode))
         return false;
     SessionInput probe;
     probe.atc = std::string(kAtcBytes, '\0');
@@ -159,8 +162,9 @@ bool ReadTree(const CommandShape& shape, const ParsedArguments& parsed, CliStrea
     return false;
 }
 
-const std::vector<KnownOption> kVersionOptions{
-    {"--cvn", true}, {"--session", true}, {"--padding", true}, {"--option", true}};
+std::vector<KnownOption> VersionOptions() {
+    return {{"--cvn", true}, {"--session", true}, {"--padding", true}, {"--option", true}};
+}
 
 bool ReadVersion(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                  CryptogramRecipe& recipe, std::string& name, int& exitCode) {
@@ -170,8 +174,8 @@ bool ReadVersion(const CommandShape& shape, const ParsedArguments& parsed, CliSt
         problem = "--cvn VERSION is missing";
     } else if (!custom && !FindCryptogramVersion(parsed.values.at("--cvn"), recipe)) {
         problem = "--cvn takes " + CryptogramVersionList() + " or custom";
-    } else if (!custom && (parsed.Has("--session") || parsed.Has("--padding") ||
-                           parsed.Has("--option"))) {
+    } else if (!custom &&
+               (parsed.Has("--session") || parsed.Has("--padding") || parsed.Has("--option"))) {
         problem = "--session, --padding and --option go with --cvn custom";
     } else if (custom && (!parsed.Has("--session") || !parsed.Has("--padding"))) {
         problem = "--cvn custom needs --session none|common|mastercard|emv2000 and --padding 1|2";
@@ -196,8 +200,9 @@ bool ReadVersion(const CommandShape& shape, const ParsedArguments& parsed, CliSt
     return true;
 }
 
-const std::vector<KnownOption> kDataOptions{
-    {"--data", true}, {"--tlv", true}, {"--atc", true}, {"--un", true}};
+std::vector<KnownOption> DataOptions() {
+    return {{"--data", true}, {"--tlv", true}, {"--atc", true}, {"--un", true}};
+}
 
 bool ReadCardInput(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                    CryptogramInput& input, int& exitCode) {
@@ -235,8 +240,8 @@ bool ReadCardInput(const CommandShape& shape, const ParsedArguments& parsed, Cli
     return true;
 }
 
-bool CheckOneStandardInput(const CommandShape& shape, const ParsedArguments& parsed,
-                           CliStreams& io, int& exitCode) {
+bool CheckOneStandardInput(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
+                           int& exitCode) {
     int readers = 0;
     for (const auto& entry : parsed.values)
         if (entry.second == "-") ++readers;

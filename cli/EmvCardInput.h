@@ -40,25 +40,25 @@ bool ReadSizedHex(const CommandShape& shape, const ParsedArguments& parsed, CliS
                   std::string& bytes, int& exitCode);
 
 // --branch, --height, --iv.
-extern const std::vector<KnownOption> kTreeOptions;
+std::vector<KnownOption> TreeOptions();
 bool ReadTree(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
               EmvTree& tree, int& exitCode);
 
 // --cvn VERSION, or --cvn custom with --session and --padding (and
 // --option a|b with the IMK): the recipe and its name.
-extern const std::vector<KnownOption> kVersionOptions;
+std::vector<KnownOption> VersionOptions();
 bool ReadVersion(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                  CryptogramRecipe& recipe, std::string& name, int& exitCode);
 
 // --data HEX --atc HEX [--un HEX], or --tlv HEX, into input.
-extern const std::vector<KnownOption> kDataOptions;
+std::vector<KnownOption> DataOptions();
 bool ReadCardInput(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                    CryptogramInput& input, int& exitCode);
 
 // Usage error unless at most one of the key and the value options reads
 // standard input.
-bool CheckOneStandardInput(const CommandShape& shape, const ParsedArguments& parsed,
-                           CliStreams& io, int& exitCode);
+bool CheckOneStandardInput(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
+                           int& exitCode);
 
 // "label: BYTES (note)" in the format.
 std::string StepLine(const RecipeStep& step, ByteFormat format);

@@ -64,33 +64,37 @@ const char kArpcUsage[] =
 
 const std::vector<KnownOption> kOutputOptions{{"--explain", false}, {"--json", false}};
 
-const CommandShape kArqcShape{
-    .name = "emv arqc",
-    .usage = kArqcUsage,
-    .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either), kVersionOptions, kDataOptions,
-                            kTreeOptions, kOutputOptions, {{"--verify", true}}}),
-    .readsText = true,
-    .printsBytes = true};
+const CommandShape kArqcShape{.name = "emv arqc",
+                              .usage = kArqcUsage,
+                              .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either),
+                                                      VersionOptions(),
+                                                      DataOptions(),
+                                                      TreeOptions(),
+                                                      kOutputOptions,
+                                                      {{"--verify", true}}}),
+                              .readsText = true,
+                              .printsBytes = true};
 
-const CommandShape kArpcShape{
-    .name = "emv arpc",
-    .usage = kArpcUsage,
-    .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either), kVersionOptions, kTreeOptions,
-                            kOutputOptions,
-                            {{"--atc", true},
-                             {"--un", true},
-                             {"--arqc", true},
-                             {"--arc", true},
-                             {"--csu", true},
-                             {"--proprietary", true}}}),
-    .readsText = true,
-    .printsBytes = true};
+const CommandShape kArpcShape{.name = "emv arpc",
+                              .usage = kArpcUsage,
+                              .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either),
+                                                      VersionOptions(),
+                                                      TreeOptions(),
+                                                      kOutputOptions,
+                                                      {{"--atc", true},
+                                                       {"--un", true},
+                                                       {"--arqc", true},
+                                                       {"--arc", true},
+                                                       {"--csu", true},
+                                                       {"--proprietary", true}}}),
+                              .readsText = true,
+                              .printsBytes = true};
 
 // The version's recipe, the tree of a custom emv2000 one; usage errors for
 // options that do not fit it.
-bool PrepareRecipe(const CommandShape& shape, const std::vector<std::string>& args,
-                   CliStreams& io, ParsedArguments& parsed, CryptogramRecipe& recipe,
-                   std::string& name, EmvTree& tree, int& exitCode) {
+bool PrepareRecipe(const CommandShape& shape, const std::vector<std::string>& args, CliStreams& io,
+                   ParsedArguments& parsed, CryptogramRecipe& recipe, std::string& name,
+                   EmvTree& tree, int& exitCode) {
     if (!PrepareCommand(shape, args, io, parsed, exitCode) ||
         !CheckJsonFormat(shape, parsed, io, exitCode) ||
         !CheckOneStandardInput(shape, parsed, io, exitCode) ||
@@ -206,8 +210,8 @@ int RunEmvArpc(const std::vector<std::string>& args, CliStreams& io) {
                       exitCode) ||
         (!method2 && !ReadSizedHex(shape, parsed, io, "--arc", kArcBytes,
                                    "an authorisation response code", arpcInput.arc, exitCode)) ||
-        (method2 && !ReadSizedHex(shape, parsed, io, "--csu", kCsuBytes,
-                                  "a card status update", arpcInput.csu, exitCode)) ||
+        (method2 && !ReadSizedHex(shape, parsed, io, "--csu", kCsuBytes, "a card status update",
+                                  arpcInput.csu, exitCode)) ||
         (parsed.Has("--proprietary") &&
          !ReadHexOption(shape, parsed, io, "--proprietary", arpcInput.proprietary, exitCode)))
         return exitCode;
@@ -244,9 +248,9 @@ int RunEmvArpc(const std::vector<std::string>& args, CliStreams& io) {
             {"version", "", name + ": ARPC " + ArpcText(recipe)},
             {"UDK KCV", steps.cardKeyKcv, CardKeyText(recipe, input) + "; " + kcvMethod}};
         if (!cardKey)
-            lines.push_back({"session key KCV", steps.sessionKeyKcv,
-                             SessionMethodText(recipe.session, input.session.tree) + "; " +
-                                 kcvMethod});
+            lines.push_back(
+                {"session key KCV", steps.sessionKeyKcv,
+                 SessionMethodText(recipe.session, input.session.tree) + "; " + kcvMethod});
         if (method2)
             lines.push_back({"MAC input", arpcInput.arqc + arpcInput.csu + arpcInput.proprietary,
                              "ARQC, CSU, proprietary data; padding method 2"});

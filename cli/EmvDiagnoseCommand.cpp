@@ -29,13 +29,13 @@ const char kDiagnoseUsage[] =
     "Exit status: 0 a recipe made it; 1 none did (what was tried is then written\n"
     "on standard error), or bad input, or a KCV that does not match; 2 wrong usage.\n";
 
-const CommandShape kDiagnoseShape{
-    .name = "emv diagnose",
-    .usage = kDiagnoseUsage,
-    .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either), kDataOptions,
-                            {{"--arqc", true}, {"--json", false}}}),
-    .readsText = true,
-    .printsBytes = true};
+const CommandShape kDiagnoseShape{.name = "emv diagnose",
+                                  .usage = kDiagnoseUsage,
+                                  .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either),
+                                                          DataOptions(),
+                                                          {{"--arqc", true}, {"--json", false}}}),
+                                  .readsText = true,
+                                  .printsBytes = true};
 
 nlohmann::ordered_json MatchJson(const RecipeMatch& match, ByteFormat format) {
     return {{"versions", match.versions},
@@ -82,15 +82,15 @@ int RunEmvDiagnose(const std::vector<std::string>& args, CliStreams& io) {
     if (parsed.Has("--json")) {
         nlohmann::ordered_json matches = nlohmann::ordered_json::array();
         for (const RecipeMatch& match : search.matches) matches.push_back(MatchJson(match, format));
-        nlohmann::ordered_json report{{"tried", search.tried},
-                                      {"kcv_method", KcvMethodName(method)},
-                                      {"made_by", matches}};
+        nlohmann::ordered_json report{
+            {"tried", search.tried}, {"kcv_method", KcvMethodName(method)}, {"made_by", matches}};
         if (!found) report["what_was_tried"] = search.triedLines;
         io.out << report.dump(2) << "\n";
         return found ? kExitOk : kExitFailure;
     }
     if (found) {
-        for (const RecipeMatch& match : search.matches) io.out << "made by: " << MatchText(match) << "\n";
+        for (const RecipeMatch& match : search.matches)
+            io.out << "made by: " << MatchText(match) << "\n";
         return kExitOk;
     }
     io.err << "keymint-cli " << shape.name << ": " << NoMatchText(search) << "\n";

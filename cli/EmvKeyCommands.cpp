@@ -63,15 +63,17 @@ const std::vector<KnownOption> kOutputOptions{{"--explain", false}, {"--json", f
 const CommandShape kUdkShape{
     .name = "emv udk",
     .usage = kUdkUsage,
-    .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Imk), kOutputOptions,
-                            {{"--option", true}}}),
+    .options =
+        JoinOptions({EmvKeyOptionList(EmvKeyChoice::Imk), kOutputOptions, {{"--option", true}}}),
     .readsText = true,
     .printsBytes = true};
 
 const CommandShape kSessionKeyShape{
     .name = "emv session-key",
     .usage = kSessionKeyUsage,
-    .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Mk), kOutputOptions, kTreeOptions,
+    .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Mk),
+                            kOutputOptions,
+                            TreeOptions(),
                             {{"--atc", true}, {"--un", true}, {"--method", true}}}),
     .readsText = true,
     .printsBytes = true};
@@ -136,9 +138,9 @@ int RunEmvUdk(const std::vector<std::string>& args, CliStreams& io) {
         return kExitOk;
     }
     if (parsed.Has("--explain"))
-        io.out << StepLine({"UDK KCV", kcv, CardKeyText(recipe, input) + "; " +
-                                                KcvMethodName(method)},
-                           format)
+        io.out << StepLine(
+                      {"UDK KCV", kcv, CardKeyText(recipe, input) + "; " + KcvMethodName(method)},
+                      format)
                << "\n"
                << "UDK: ";
     PrintKey(io, udk, format);
@@ -151,9 +153,8 @@ int RunEmvSessionKey(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!Prepare(shape, args, io, parsed, exitCode)) return exitCode;
     SessionMethod method = SessionMethod::Common;
-    if (parsed.Has("--method") &&
-        (!SessionMethodFromName(parsed.values.at("--method"), method) ||
-         method == SessionMethod::None))
+    if (parsed.Has("--method") && (!SessionMethodFromName(parsed.values.at("--method"), method) ||
+                                   method == SessionMethod::None))
         return UsageError(io, shape, "--method takes common, mastercard or emv2000");
     if (!parsed.Has("--atc")) return UsageError(io, shape, "--atc HEX is missing");
     if ((method == SessionMethod::Mastercard) != parsed.Has("--un"))
@@ -174,7 +175,8 @@ int RunEmvSessionKey(const std::vector<std::string>& args, CliStreams& io) {
     if (!ReadEmvKey(shape, parsed, io, EmvKeyChoice::Mk, input, exitCode)) return exitCode;
     std::string sessionKey;
     WipeOnExit wipeSessionKey(sessionKey);
-    const std::string cardKcv = EmvKeyCheckValue(input.masterKey, KcvMethodOf(parsed, KeyType::Tdes));
+    const std::string cardKcv =
+        EmvKeyCheckValue(input.masterKey, KcvMethodOf(parsed, KeyType::Tdes));
     const EmvKeyFault fault = DeriveSessionKey(method, input.masterKey, session, sessionKey);
     input.Wipe();
     if (fault != EmvKeyFault::None) return Failure(io, shape.name, EmvKeyFaultText(fault));

@@ -160,9 +160,9 @@ std::vector<RecipeStep> ExplainRecipe(const std::string& versionName,
                      SessionMethodText(recipe.session, input.session.tree) + "; " + method +
                          "; the key as derived, parity not adjusted"});
     lines.push_back({"data", steps.data, ""});
-    lines.push_back({"padded data", steps.padded,
-                     recipe.padding == ZeroPadding ? "padding method 1, zeros"
-                                                                : "padding method 2, 80 00 .."});
+    lines.push_back(
+        {"padded data", steps.padded,
+         recipe.padding == ZeroPadding ? "padding method 1, zeros" : "padding method 2, 80 00 .."});
     lines.push_back({"method", "",
                      std::string("ISO/IEC 9797-1 algorithm 3 (retail MAC) under the ") +
                          (recipe.session == SessionMethod::None ? "card key" : "session key")});

@@ -88,7 +88,8 @@ std::vector<std::string> TriedLines(const CryptogramInput& input,
         "tried padding: " + PaddingText(ZeroPadding) + " and " + PaddingText(BitPadding),
         "tried data: " + Joined(data)};
     if (input.fromImk && !OptionBDiffers(input.pan))
-        lines.emplace_back("not tried: option B, which is option A for a PAN of 16 digits");
+        lines.emplace_back(
+            "not tried: option B, which is option A for a PAN of 16 digits or fewer");
     if (input.session.un.size() != kUnBytes)
         lines.emplace_back("not tried: the Mastercard session key, which takes a UN");
     for (const DataRule rule :

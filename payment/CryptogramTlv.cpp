@@ -84,10 +84,14 @@ CardDataFault ReadCardData(const std::string& tlv, CardData& card, CardDataRepor
 
 std::string CardDataFaultText(const CardDataReport& report) {
     switch (report.fault) {
-        case CardDataFault::None: return "";
-        case CardDataFault::Tlv: return TlvFaultText(report.tlv);
-        case CardDataFault::Missing: return "missing " + TagWithName(report.tag);
-        case CardDataFault::Twice: return TagWithName(report.tag) + " has two different values";
+        case CardDataFault::None:
+            return "";
+        case CardDataFault::Tlv:
+            return TlvFaultText(report.tlv);
+        case CardDataFault::Missing:
+            return "missing " + TagWithName(report.tag);
+        case CardDataFault::Twice:
+            return TagWithName(report.tag) + " has two different values";
         case CardDataFault::Length: {
             for (const Field& field : kFields) {
                 if (field.tag != report.tag) continue;
