@@ -234,12 +234,13 @@ std::string TlvFaultText(const TlvReport& report) {
         case TlvFault::LengthForm:
             return at + tag + ": a length of " + std::to_string(report.says) +
                    " bytes is not BER (some cards send one byte above 7F as the length "
-                   "itself, 91 for 145; lenient reading takes it so)";
+                   "itself, 91 for 145)";
         case TlvFault::LengthCut:
             return at + tag + ": its length of " + std::to_string(report.says) +
                    (report.says == 1 ? " byte" : " bytes") + " runs past the end";
         case TlvFault::ValuePastEnd:
-            return at + tag + " says " + std::to_string(report.says) + " bytes, but " +
+            return at + tag + " says " + std::to_string(report.says) +
+                   (report.says == 1 ? " byte, but " : " bytes, but ") +
                    std::to_string(report.remain) + " remain";
         case TlvFault::TooDeep:
             return at + tag + ": constructed objects nested deeper than " +
