@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "codecs/TextFaults.h"
 #include "payment/EmvBits.h"
 #include "payment/EmvIad.h"
 #include "payment/EmvTags.h"
@@ -137,7 +138,7 @@ std::string FormatText(EmvFormat format, const std::string& value) {
         case EmvFormat::A:
         case EmvFormat::An:
         case EmvFormat::Ans:
-            return "\"" + PrintableText(value) + "\"";
+            return "\"" + ShownText(value) + "\"";
         case EmvFormat::Cn:
             return CompressedDigits(value);
         case EmvFormat::N:
@@ -197,21 +198,6 @@ std::string EmvMeaning(std::uint32_t tag, const std::string& value,
     }
     const EmvTag* known = FindEmvTag(tag);
     return known ? FormatText(known->format, value) : "";
-}
-
-std::string PrintableText(const std::string& bytes) {
-    std::string text;
-    char escaped[5];
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            text += c;
-        } else {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-            text += escaped;
-        }
-    }
-    return text;
 }
 
 }  // namespace keymint

@@ -7,7 +7,7 @@
 // letters (5F2A, 9F42, 9F3C: "CHF"; 9F1A, 5F28: "CH"), text elements (a,
 // an, ans) as text, cn without the trailing F, other n as digits, the coded
 // elements in words and the bit-coded ones by their count of set bits.
-// Text shows printable ASCII; any other byte as \xNN.
+// Text is shown by the one rule for outside text (codecs/TextFaults.h).
 
 #include <cstdint>
 #include <string>
@@ -31,8 +31,5 @@ EmvValueContext ContextOf(const std::vector<TlvObject>& objects);
 // elements that are not coded, constructed ones, unknown tags). A value
 // whose digits or length do not fit its format says so ("not a date").
 std::string EmvMeaning(std::uint32_t tag, const std::string& value, const EmvValueContext& context);
-
-// Printable ASCII as it is, any other byte as \xNN.
-std::string PrintableText(const std::string& bytes);
 
 }  // namespace keymint
