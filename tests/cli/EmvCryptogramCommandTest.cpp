@@ -6,47 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/EmvCryptogramCommands.h"
-#include "cli/EmvDiagnoseCommand.h"
-#include "cli/EmvKeyCommands.h"
-#include "cli/Subcommands.h"
 #include "tests/cli/CommandCases.h"
 
 namespace keymint {
 namespace {
 
-using testing::CliResult;
-using testing::CommandCase;
-
-// Until the emv command's table holds them: the subcommands run as it will.
-const Subcommand kSubcommands[] = {{"udk", RunEmvUdk},
-                                   {"session-key", RunEmvSessionKey},
-                                   {"arqc", RunEmvArqc},
-                                   {"arpc", RunEmvArpc},
-                                   {"diagnose", RunEmvDiagnose}};
-const CommandShape kEmvShape{.name = "emv", .usage = "usage\n"};
-
-CliResult RunInProcess(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    CliStreams io{in, out, err};
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    const int status = RunSubcommand(kEmvShape, kSubcommands, rest, io);
-    return {status, out.str(), err.str()};
-}
-
-void RunCommandCases(const std::vector<CommandCase>& cases,
-                     const std::vector<std::string>& secrets) {
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const CliResult r = RunInProcess(c.args, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(testing::FirstLine(r.err), c.firstErrLine);
-        for (const auto& secret : secrets) EXPECT_EQ(r.err.find(secret), std::string::npos);
-    }
-}
+using testing::RunCommandCases;
+using testing::RunInProcess;
 
 const std::string kEmvcoImk = "9E15204313F7318ACB79B90BD986AD29";
 const std::string kEmvcoUdk = "08DF34253220A720EFF2C1343852E63D";
