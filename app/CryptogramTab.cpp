@@ -4,10 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/FieldLook.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
@@ -127,13 +125,11 @@ TCryptogramTab::TCryptogramTab(const TMainWindowLink& link, QWidget* parent)
             &QPushButton::clicked, this, &TCryptogramTab::Arpc);
     ArqcResult = AddResult("CryptogramArqcResult", QStringLiteral("ARQC"), TResultKind::Hex);
     ArpcResult = AddResult("CryptogramArpcResult", QStringLiteral("ARPC"), TResultKind::Hex);
-    Steps = new QPlainTextEdit(this);
-    Steps->setObjectName(QStringLiteral("CryptogramSteps"));
-    Steps->setReadOnly(true);
-    Steps->setFont(FixedPitchFont(font()));
-    Steps->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Steps->setMinimumHeight(fontMetrics().height() * 10);
-    AddResultRow(QStringLiteral("Recipe"), Steps);
+    Steps = AddResult("CryptogramSteps", QStringLiteral("Recipe"), TResultKind::Long);
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{KeyKind, MasterKey, Pan, Psn, Version, Session, Padding,
+                                         Atc, Un, Arc, Csu, Proprietary})
+        WatchInput(input);
 }
 
 void TCryptogramTab::FollowVersion() {
@@ -144,14 +140,13 @@ void TCryptogramTab::FollowVersion() {
 
 void TCryptogramTab::Fail(const std::string& text) {
     ClearResults();
-    Steps->clear();
     ShowMessage(text);
 }
 
 void TCryptogramTab::ShowSteps(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    Steps->setPlainText(QString::fromStdString(text));
+    Steps->SetText(text);
 }
 
 bool TCryptogramTab::Load(CryptogramInput& input, CryptogramRecipe& recipe, std::string& name,
@@ -236,6 +231,7 @@ bool TCryptogramTab::MakeArqc(std::string& arqc) {
         Fail(problem);
         return false;
     }
+    ClearResults();
     ShowSteps(lines);
     ArqcResult->SetText(BytesToHex(steps.cryptogram));
     arqc = steps.cryptogram;

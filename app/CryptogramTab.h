@@ -15,7 +15,6 @@
 #include "app/WorkbenchTab.h"
 
 class QCheckBox;
-class QPlainTextEdit;
 
 namespace keymint {
 
@@ -50,7 +49,7 @@ public:
     QCheckBox* ShowKeys;  // off at every start
     TResultField* ArqcResult;
     TResultField* ArpcResult;
-    QPlainTextEdit* Steps;  // the recipe step by step, or the search's answer
+    TResultField* Steps;  // the recipe step by step, or the search's answer
 
 private:
     enum class Command : std::uint8_t { None, Generate, Verify, WhichRecipe, Arpc };

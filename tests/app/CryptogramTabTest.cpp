@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 
 #include "app/CryptogramTab.h"
@@ -40,7 +39,7 @@ protected:
         tab->Version->setCurrentText(QStringLiteral("visa-18"));
         tab->CardData->SetText(kVisaTlv);
     }
-    std::string Steps() const { return tab->Steps->toPlainText().toStdString(); }
+    std::string Steps() const { return tab->Steps->Text(); }
 
     TCryptogramTab* tab = nullptr;
 };
