@@ -28,6 +28,7 @@ class TDiagnosisTab;
 class TDukptTab;
 class TCipherTab;
 class TKeyBlockTab;
+class TEmvDataTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -49,6 +50,7 @@ public:
     TDukptTab* DukptTab;
     TCipherTab* CipherTab;
     TKeyBlockTab* KeyBlockTab;
+    TEmvDataTab* EmvDataTab;
     QTabWidget* Tabs;
 
 private:
