@@ -9,6 +9,7 @@
 #include "app/FieldLook.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
+#include "codecs/PastedText.h"
 #include "codecs/TextReading.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/Dol.h"
@@ -38,27 +39,6 @@ const TlvObject* FirstDol(const std::vector<TlvObject>& objects) {
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// The blanks and line breaks around text in words ("2 line breaks and 1
-// blank"): the readers pass over them, and the tab says that they did.
-std::string AroundText(const std::string& text) {
-    std::size_t breaks = 0;
-    std::size_t blanks = 0;
-    const auto count = [&](char c) {
-        if (c == '\n' || c == '\r') return ++breaks, true;
-        if (c == ' ' || c == '\t') return ++blanks, true;
-        return false;
-    };
-    std::size_t first = 0;
-    while (first < text.size() && count(text[first])) ++first;
-    for (std::size_t last = text.size(); last > first && count(text[last - 1]); --last) {
-    }
-    std::string words;
-    if (breaks) words += std::to_string(breaks) + (breaks == 1 ? " line break" : " line breaks");
-    if (breaks && blanks) words += " and ";
-    if (blanks) words += std::to_string(blanks) + (blanks == 1 ? " blank" : " blanks");
-    return words.empty() ? "" : "; left out " + words + " around the text";
-}
 
 void FitColumns(QTreeWidget& tree) {
     for (int column = 0; column < tree.columnCount(); ++column) tree.resizeColumnToContents(column);
@@ -144,15 +124,6 @@ TEmvDataTab::TEmvDataTab(const TMainWindowLink& link, QWidget* parent)
     AddRow(QStringLiteral("DOL entries"), DolTable);
     DolData = AddResult("EmvDataDolData", QStringLiteral("DOL data"), TResultKind::Hex);
 
-    // Reading order: the text and how to read it, the tree, then the DOL.
-    setTabOrder(Input, Base64);
-    setTabOrder(Base64, Lenient);
-    setTabOrder(Lenient, Tree);
-    setTabOrder(Tree, Dol);
-    setTabOrder(Dol, DolTable);
-    setTabOrder(DolTable, DolData->Field);
-    setTabOrder(DolData->Field, DolData->CopyButton);
-
     connect(Input, &QPlainTextEdit::textChanged, this, &TEmvDataTab::Inspect);
     connect(Base64, &QCheckBox::toggled, this, &TEmvDataTab::Inspect);
     connect(Lenient, &QCheckBox::toggled, this, &TEmvDataTab::Inspect);
@@ -163,16 +134,18 @@ TEmvDataTab::TEmvDataTab(const TMainWindowLink& link, QWidget* parent)
 void TEmvDataTab::Inspect() {
     FObjects.clear();
     Tree->clear();
-    const std::string text = Input->Text();
+    PastedTrim trim;
+    const std::string text = TrimPasted(Input->Text(), false, trim);
+    const std::string taken = trim.blanks || trim.lineBreaks ? "; " + DescribeTrim(trim) : "";
     const TextReading reading = Lenient->isChecked() ? TextReading::Lenient : TextReading::Strict;
     std::string bytes;
     std::string problem;
     const bool read = Base64->isChecked() ? ReadBase64Text(text, reading, bytes, problem)
                                           : ReadHexText(text, reading, bytes, problem);
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    if (text.empty()) {
         ShowMessage("Paste BER-TLV objects as hex or Base64");
     } else if (!read) {
-        ShowMessage("EMV data: " + problem + AroundText(text));
+        ShowMessage("EMV data: " + problem + taken);
     } else {
         TlvReport report;
         const TlvReadOptions options{.lenient = Lenient->isChecked()};
@@ -185,16 +158,16 @@ void TEmvDataTab::Inspect() {
                     ByteCount(bytes.size());
         }
         if (!report.fillers.empty()) words += "; " + TlvFillerText(report.fillers);
-        ShowMessage(words + AroundText(text));
+        ShowMessage(words + taken);
         AddObjects(Tree->invisibleRootItem(), FObjects, ContextOf(FObjects),
                    FixedPitchFont(font()));
         FitColumns(*Tree);
     }
     const TlvObject* dol = FirstDol(FObjects);
-    const std::string taken = dol ? BytesToHex(dol->value) : "";
+    const std::string dolText = dol ? BytesToHex(dol->value) : "";
     if (Dol->Text().empty() || Dol->Text() == FDolTaken) {
-        FDolTaken = taken;
-        if (Dol->Text() != taken) return Dol->SetText(taken);  // builds through textChanged
+        FDolTaken = dolText;
+        if (Dol->Text() != dolText) return Dol->SetText(dolText);  // builds through textChanged
     }
     BuildDol();
 }

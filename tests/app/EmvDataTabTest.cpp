@@ -47,8 +47,7 @@ protected:
 
 TEST_F(EmvDataTab, APastedRecordShowsAsATreeInWords) {
     tab->Input->SetText(" " + kRecord + "\r\n");
-    EXPECT_EQ(MessageOf(*tab),
-              "2 objects in 29 bytes; left out 2 line breaks and 1 blank around the text");
+    EXPECT_EQ(MessageOf(*tab), "2 objects in 29 bytes; took off 1 line break and 1 blank");
     ASSERT_EQ(tab->Tree->topLevelItemCount(), 2);
     EXPECT_EQ(Line(Top(0)), "70|READ RECORD Response Message Template|20||");
     ASSERT_EQ(Top(0)->childCount(), 3);
