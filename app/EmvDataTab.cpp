@@ -122,7 +122,7 @@ TEmvDataTab::TEmvDataTab(const TMainWindowLink& link, QWidget* parent)
     DolTable->setRootIsDecorated(false);
     DolTable->setMinimumHeight(rowHeight * 6);
     AddRow(QStringLiteral("DOL entries"), DolTable);
-    DolData = AddResult("EmvDataDolData", QStringLiteral("DOL data"), TResultKind::Hex);
+    DolData = AddResult("EmvDataDolData", QStringLiteral("DOL data"), TResultKind::Long);
 
     connect(Input, &QPlainTextEdit::textChanged, this, &TEmvDataTab::Inspect);
     connect(Base64, &QCheckBox::toggled, this, &TEmvDataTab::Inspect);

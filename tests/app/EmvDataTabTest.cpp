@@ -116,8 +116,8 @@ TEST_F(EmvDataTab, TheDolBoxFillsFromTheObjectsAndKeepsATypedOne) {
 
 TEST_F(EmvDataTab, KeyboardOrderFollowsTheReadingOrderAndColumnsFitTheirText) {
     const std::vector<QWidget*> order = {
-        tab->Input, tab->Base64,   tab->Lenient,        tab->Tree,
-        tab->Dol,   tab->DolTable, tab->DolData->Field, tab->DolData->CopyButton};
+        tab->Input, tab->Base64,   tab->Lenient,           tab->Tree,
+        tab->Dol,   tab->DolTable, &tab->DolData->Value(), tab->DolData->CopyButton};
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next != order[i] && !(next->focusPolicy() & Qt::TabFocus))
