@@ -25,7 +25,6 @@ class TForm1 : public TForm {
     Q_OBJECT
 public:
     TForm1();
-    ~TForm1() override;
 
     TPanel* Panel1;
     TLabel* Label2;
@@ -96,6 +95,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the main window saves its place and ends the program.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The key field and its five variant fields with their labels, in the
