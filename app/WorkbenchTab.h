@@ -129,10 +129,12 @@ protected:
 
     const TMainWindowLink& Link() const { return FLink; }
 
-private:
-    // Empties the message line when an input changes.
+    // Empties the message line when the input changes (a field, a memo or a
+    // list); the inputs made by AddField, AddMemo and AddChoice are watched
+    // already.
     void WatchInput(QWidget* input);
 
+private:
     TMainWindowLink FLink;
     TKeySource* FKeySource = nullptr;
     std::string FKeyWarning;  // leads the next message of a command that read the key
