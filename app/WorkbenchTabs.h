@@ -8,6 +8,7 @@
 #include "app/CryptogramTab.h"
 #include "app/DiagnosisTab.h"
 #include "app/DukptTab.h"
+#include "app/EmvDataTab.h"
 #include "app/KeyBlockTab.h"
 #include "app/KeyPartsTab.h"
 #include "app/MacTab.h"
