@@ -99,6 +99,21 @@ TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
         {"pin-block build",
          {"pin-block", "build", "--pin-format", "1", tdesKey, pin},
          {pin, tdesKey}},
+        {"pin-block open",
+         {"pin-block", "open", "--pin-format", "0", "--pan", "4321987654321098", tdesKey,
+          "A1CED0BFE25FDA02"},
+         {tdesKey}},
+        {"dukpt pin encrypt",
+         {"dukpt", "pin", "encrypt", "--bdk", tdesKey, "--ksn", "FFFF9876543210E00001", "--pan",
+          "4012345678909", pin},
+         {pin, tdesKey}},
+        {"dukpt keys",
+         {"dukpt", "keys", "--bdk", tdesKey, "--ksn", "FFFF9876543210E00001"},
+         {tdesKey, "6A C2 92 FA A1 31 5B 4D 85 8A B3 A3 D7 D5 93 3A"}},
+        {"key-parts combine",
+         {"key-parts", "combine", tdesKey, "13131313131313131313131313131313",
+          "F1E0D3C2B5A49786F1E0D3C2B5A49786"},
+         {tdesKey, "E3 D0 85 B6 2F 1C 49 7A 1C 2F 7A 49 D0 E3 B6 85"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
