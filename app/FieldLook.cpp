@@ -3,7 +3,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPalette>
+#include <QSpinBox>
 #include <QWidget>
 
 namespace keymint {
@@ -59,6 +61,15 @@ QFont FixedPitchFont(const QFont& like) {
         if (HasEvenAdvances(candidate)) return candidate;
     }
     return font;
+}
+
+void TidyWhenEdited(QSpinBox& box) {
+    QObject::connect(&box, &QSpinBox::editingFinished, &box, [&box] {
+        auto* line = box.findChild<QLineEdit*>();
+        const QString written = box.locale().toString(box.value());
+        if (line != nullptr && box.cleanText() != written)
+            line->setText(box.prefix() + written + box.suffix());
+    });
 }
 
 }  // namespace keymint
