@@ -2,7 +2,7 @@
 #pragma once
 
 // The one source of random bytes: the system's CSPRNG through getrandom(2),
-// or /dev/urandom where that call is missing. For keys, padding, PIN fills
+// or /dev/urandom where that call is missing; BCryptGenRandom on Windows. For keys, padding, PIN fills
 // and initialisation vectors alike.
 //
 // Failure contract: false when the system could give no random bytes (the

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// keymint-cli: wires the process's streams to RunCli. On this platform the
-// standard streams carry bytes unchanged; nothing is translated.
+// keymint-cli: wires the process's streams to RunCli. The standard streams
+// carry bytes unchanged and the arguments arrive in UTF-8, on every system
+// (cli/ProgramStart.h).
 //
 // Whatever escapes a command ends the process with one line and status 1,
 // never with an abort: running out of memory included (cli/OutOfMemory.h).
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <iostream>
 #include <new>
@@ -14,35 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "cipher/PosixIo.h"
 #include "cli/CliMain.h"
 #include "cli/OutOfMemory.h"
-
-namespace {
-
-// A standard descriptor the process was started without is taken by
-// /dev/null opened the other way round, so that using it fails with EBADF
-// as it would have, and no file the program opens takes its number: an
-// INPUT given descriptor 1 would pass for standard output.
-void TakeClosedStandardDescriptors() {
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(fd, F_GETFD) >= 0) continue;
-        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-        if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
-    }
-}
-
-}  // namespace
+#include "cli/ProgramStart.h"
 
 int main(int argc, char** argv) {
     keymint::PrepareForOutOfMemory();
-    TakeClosedStandardDescriptors();
+    keymint::PrepareStandardStreams();
     try {
         std::ios::sync_with_stdio(false);
-        std::vector<std::string> args(argv + 1, argv + argc);
-        keymint::CliStreams io{std::cin, std::cout, std::cerr, STDIN_FILENO};
+        std::vector<std::string> args = keymint::ProgramArguments(argc, argv);
+        keymint::CliStreams io{std::cin, std::cout, std::cerr, keymint::kStandardInput};
         const int status = keymint::RunCli(args, io);
         // Output that did not reach its destination must not pass as success.
         std::cout.flush();

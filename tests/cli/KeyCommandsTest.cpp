@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/RunInProcess.h"
+#include "tests/support/Environment.h"
 #include "tests/support/TempDirectory.h"
 
 namespace keymint {
@@ -176,8 +177,8 @@ TEST(KeyCommands, KcvOfEveryKeyTypeByBothMethods) {
 
 class KeyOptions : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("KEYMINT_TEST_KEY", (kKey + "\n").c_str(), 1); }
-    void TearDown() override { ::unsetenv("KEYMINT_TEST_KEY"); }
+    void SetUp() override { testing::SetEnvironment("KEYMINT_TEST_KEY", kKey + "\n"); }
+    void TearDown() override { testing::UnsetEnvironment("KEYMINT_TEST_KEY"); }
 
     testing::TempDirectory dir;
     const std::string keyFile = dir / "key.hex";
