@@ -13,6 +13,7 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/KeyInput.h"
 #include "cli/OutputTarget.h"
+#include "codecs/TextFaults.h"
 #include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
@@ -54,12 +55,14 @@ const char kDesFileUsage[] =
     "succeeds, keeping its mode, owner and group (a new OUTPUT gets mode 0600);\n"
     "an OUTPUT you could not write, or whose owner or group cannot be kept, is\n"
     "refused before anything is written. The temporary file has no name until\n"
-    "the end where the file system allows it, so no signal leaves it behind;\n"
-    "else a signal that ends the run removes it. A symbolic link is written\n"
-    "through to its target; in a world-writable sticky directory (/tmp) only a\n"
-    "link of yours or of the directory's owner is followed, as the kernel's\n"
-    "protected_symlinks rule has it. Any other OUTPUT (a device, a FIFO,\n"
-    "standard output) is written directly, and what was written before a\n"
+    "the end where the file system allows it, so that only a SIGKILL in the\n"
+    "instant an existing OUTPUT is replaced can leave it behind; else every\n"
+    "signal that ends the run, but SIGKILL, removes it. A symbolic link in\n"
+    "OUTPUT's path is followed; in a world-writable sticky directory (/tmp)\n"
+    "only a link of yours or of the directory's owner, as the kernel's\n"
+    "protected_symlinks rule has it, for a folder's name as for the file's.\n"
+    "A link to a file is written through to it. Any other OUTPUT (a device, a\n"
+    "FIFO, standard output) is written directly, and what was written before a\n"
     "failure stays. OUTPUT must not be INPUT.\n";
 
 const CommandShape kShape{.name = kCommand,
@@ -137,8 +140,9 @@ bool IsTheInput(const FileFacts& input, const std::string& output) {
     return examined && SameFile(input, info);
 }
 
+// A file's name as messages show it, its control bytes as hex.
 std::string Shown(const std::string& path, const char* standardName) {
-    return path == "-" ? standardName : path;
+    return path == "-" ? standardName : ShownText(path);
 }
 
 // "-" stands for standard input as INPUT and for standard output as
