@@ -237,18 +237,25 @@ cmd_windows() {
     local tests=(codecs_tests cipher_tests payment_tests dukpt_tests ep2_tests cli_tests)
     phase "build $WINDOWS_BUILD_DIR" cmake --build "$WINDOWS_BUILD_DIR" --target keymint-cli "${tests[@]}"
     # Wine sets up its prefix on first use; done once here, it is not
-    # counted against the first test.
+    # counted against the first test. One Wine server serves every run that
+    # follows, rather than one started for each, and ends with the command.
     [ -d "$WINEPREFIX" ] || phase "wine prefix" wineboot --init
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
     phase "ctest $WINDOWS_BUILD_DIR (Wine)" \
         ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
-    # The Linux program to compare with: the test command's build, or the
-    # run command's.
+    phase "zip" cmake --build "$WINDOWS_BUILD_DIR" --target windows-zip >/dev/null
+    local zip unpacked=$WINDOWS_BUILD_DIR/unpacked
+    zip=$(realpath "$WINDOWS_BUILD_DIR"/keymint-cli-*-win64.zip)
+    rm -rf "$unpacked" && mkdir -p "$unpacked"
+    (cd "$unpacked" && cmake -E tar xf "$zip")
+    # The zip's .exe against the Linux program: the test command's build, or
+    # the run command's.
     configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF
     phase "build $BUILD_DIR keymint-cli" cmake --build "$BUILD_DIR" --target keymint-cli
-    phase "compare with Linux" scripts/windows-compare.sh \
-        "$BUILD_DIR/cli/keymint-cli" "$WINDOWS_BUILD_DIR/cli/keymint-cli.exe"
-    phase "zip" cmake --build "$WINDOWS_BUILD_DIR" --target windows-zip >/dev/null
-    say "$(realpath "$WINDOWS_BUILD_DIR"/keymint-cli-*-win64.zip)"
+    phase "compare with Linux" scripts/windows-check.sh \
+        "$BUILD_DIR/cli/keymint-cli" "$unpacked/keymint-cli.exe"
+    say "$zip"
     say "phase total: $((SECONDS - started)) s"
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "cipher/PosixIo.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "cipher/PosixIo.h"
 
 namespace keymint {
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "cipher/PosixIo.h"
+
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 
-#include "cipher/PosixIo.h"
 #include "cipher/WindowsCalls.h"
 
 namespace keymint {
@@ -79,9 +80,9 @@ bool DescribePath(const std::string& path, FileFacts& facts) {
     std::wstring name;
     if (!SystemPath(path, name)) return false;
     // No access asked for: the file's facts only, even of a file open elsewhere.
-    const HANDLE handle = CreateFileW(name.c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = ErrnoFromWindowsError(GetLastError());
         return false;

@@ -5,9 +5,7 @@
 
 namespace keymint {
 
-void SecureWipe(void* data, std::size_t size) {
-    WipeMemory(data, size);
-}
+void SecureWipe(void* data, std::size_t size) { WipeMemory(data, size); }
 
 void SecureWipe(std::string& bytes) {
     // A string's buffer holds capacity() characters plus its terminator;

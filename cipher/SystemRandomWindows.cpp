@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "cipher/SystemRandom.h"
+
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
@@ -6,16 +8,13 @@
 #include <algorithm>
 #include <climits>
 
-#include "cipher/SystemRandom.h"
-
 namespace keymint {
 
 // The system's preferred generator, in pieces of at most ULONG_MAX bytes.
 bool SystemRandom(std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ULONG piece = static_cast<ULONG>(std::min<std::size_t>(size, ULONG_MAX));
-        if (!BCRYPT_SUCCESS(
-                BCryptGenRandom(nullptr, data, piece, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, data, piece, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
             return false;
         data += piece;
         size -= piece;

@@ -38,7 +38,8 @@ bool WideToUtf8(const std::wstring& wide, std::string& utf8) {
 bool SystemPath(const std::string& utf8, std::wstring& path) {
     std::wstring wide;
     if (!Utf8ToWide(utf8, wide)) return false;
-    if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) {
+    if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0 ||
+        wide.rfind(L"\\\\.\\", 0) == 0) {
         path = wide;
         return true;
     }

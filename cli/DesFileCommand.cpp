@@ -243,8 +243,7 @@ int RunDesFile(const std::vector<std::string>& args, CliStreams& io) {
     FileFacts inputInfo;
     if (input.Fd() < 0 || !DescribeDescriptor(input.Fd(), inputInfo))
         return Failure(io, kCommand, inputName + ": " + SystemReason(errno));
-    if (inputInfo.directory)
-        return Failure(io, kCommand, inputName + ": " + SystemReason(EISDIR));
+    if (inputInfo.directory) return Failure(io, kCommand, inputName + ": " + SystemReason(EISDIR));
     if (IsTheInput(inputInfo, request.output))
         return Failure(io, kCommand,
                        Shown(request.output, "standard output") +

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "cli/ProgramStart.h"
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "cli/ProgramStart.h"
 
 namespace keymint {
 

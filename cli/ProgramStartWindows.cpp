@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "cli/ProgramStart.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -6,7 +8,6 @@
 #include <shellapi.h>
 
 #include "cipher/WindowsCalls.h"
-#include "cli/ProgramStart.h"
 
 namespace keymint {
 

@@ -11,7 +11,6 @@
 // from the start; nothing throws but std::bad_alloc.
 
 #include <ext/stdio_filebuf.h>
-
 #include <iostream>
 #include <memory>
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "cli/SpoolFile.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "cipher/SystemRandom.h"
-#include "cli/SpoolFile.h"
 
 namespace keymint {
 

@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: Apache-2.0
 #
-# The Windows build of keymint-cli and of the tests of the core and the
-# command line, cross-compiled with mingw-w64 on Debian
-# (cmake/MingwW64Toolchain.cmake) and run under Wine. No window, no fuzz
-# targets, no benchmarks, no Debian package: the options are forced off.
+# Building for Windows with mingw-w64 (GCC), natively on Windows (MSYS2,
+# docs/windows.md) or cross-compiled on Debian.
 #
-# What the build finds on Linux as installed packages comes here from the
-# host's copies, built or read for the cross compiler:
+# Cross-compiled (cmake/MingwW64Toolchain.cmake, ./keymint.sh windows):
+# keymint-cli and the tests of the core and the command line, run under
+# Wine. No window (there is no Qt for mingw-w64 in Debian), no fuzz targets,
+# no benchmarks, no Debian package: the options are forced off. What the
+# build finds on Linux as installed packages comes from the host's copies,
+# built or read for the cross compiler:
 #   - GoogleTest (GTest::gtest, GTest::gtest_main) from the sources
 #     Debian's libgtest-dev ships in /usr/src/googletest, compiled with
 #     mingw-w64;
@@ -16,7 +18,9 @@
 # Every program is linked statically: the .exe needs no DLL beside it other
 # than the system's. The zip target packs it with the README and LICENSE.
 
-set(KEYMINT_BUILD_APP OFF CACHE BOOL "" FORCE)
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  message(FATAL_ERROR "On Windows, Keymint builds with mingw-w64's GCC (docs/windows.md)")
+endif()
 set(KEYMINT_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(KEYMINT_BUILD_FUZZ OFF CACHE BOOL "" FORCE)
 set(KEYMINT_SANITIZE OFF CACHE BOOL "" FORCE)
@@ -24,6 +28,33 @@ set(KEYMINT_SANITIZE OFF CACHE BOOL "" FORCE)
 # The APIs of Windows 10 (BCryptHash among them); UTF-16 names throughout.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 add_link_options(-static)
+# GCC 12's libstdc++ string concatenation, inlined at -O2 into the mingw-w64
+# build, draws false reports of overlapping or overflowing copies
+# (-Wrestrict, -Wstringop-overflow) in code that concatenates strings;
+# they are off there.
+add_compile_options(-Wno-restrict -Wno-stringop-overflow)
+
+# cmake --build build-windows --target windows-zip
+set(KEYMINT_WINDOWS_ZIP keymint-cli-${PROJECT_VERSION}-win64.zip)
+function(keymint_windows_zip)
+  set(stage ${PROJECT_BINARY_DIR}/zip)
+  add_custom_target(windows-zip
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${PROJECT_BINARY_DIR}/${KEYMINT_WINDOWS_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:keymint-cli> ${PROJECT_SOURCE_DIR}/README.md
+            ${PROJECT_SOURCE_DIR}/LICENSE ${stage}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf
+            ${PROJECT_BINARY_DIR}/${KEYMINT_WINDOWS_ZIP} --format=zip
+            keymint-cli.exe README.md LICENSE
+    DEPENDS keymint-cli
+    COMMENT "Packing ${KEYMINT_WINDOWS_ZIP}"
+    VERBATIM)
+endfunction()
+
+if(NOT CMAKE_CROSSCOMPILING)
+  return()
+endif()
+set(KEYMINT_BUILD_APP OFF CACHE BOOL "" FORCE)
 
 set(KEYMINT_NLOHMANN_DIR /usr/include/nlohmann)
 if(NOT EXISTS ${KEYMINT_NLOHMANN_DIR}/json.hpp)
@@ -45,19 +76,3 @@ if(KEYMINT_BUILD_TESTS)
   add_subdirectory(${KEYMINT_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
 
-# cmake --build build-windows --target windows-zip
-set(KEYMINT_WINDOWS_ZIP keymint-cli-${PROJECT_VERSION}-win64.zip)
-function(keymint_windows_zip)
-  set(stage ${PROJECT_BINARY_DIR}/zip)
-  add_custom_target(windows-zip
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${PROJECT_BINARY_DIR}/${KEYMINT_WINDOWS_ZIP}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:keymint-cli> ${PROJECT_SOURCE_DIR}/README.md
-            ${PROJECT_SOURCE_DIR}/LICENSE ${stage}
-    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf
-            ${PROJECT_BINARY_DIR}/${KEYMINT_WINDOWS_ZIP} --format=zip
-            keymint-cli.exe README.md LICENSE
-    DEPENDS keymint-cli
-    COMMENT "Packing ${KEYMINT_WINDOWS_ZIP}"
-    VERBATIM)
-endfunction()

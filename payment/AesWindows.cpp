@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The Windows side of Aes.h: the system's CNG (bcrypt), ECB and CBC without
 // padding.
+#include "payment/Aes.h"
+
 #include <windows.h>
 // bcrypt.h needs windows.h first.
 #include <bcrypt.h>
@@ -10,7 +12,6 @@
 #include <stdexcept>
 
 #include "cipher/SecureWipe.h"
-#include "payment/Aes.h"
 
 namespace keymint {
 namespace {
@@ -25,8 +26,8 @@ public:
         const wchar_t* modes[] = {BCRYPT_CHAIN_MODE_ECB, BCRYPT_CHAIN_MODE_CBC};
         for (std::size_t i = 0; i < FHandles.size(); ++i) {
             BCRYPT_ALG_HANDLE handle = nullptr;
-            if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&handle, BCRYPT_AES_ALGORITHM,
-                                                            nullptr, 0)))
+            if (!BCRYPT_SUCCESS(
+                    BCryptOpenAlgorithmProvider(&handle, BCRYPT_AES_ALGORITHM, nullptr, 0)))
                 continue;
             const auto* mode = reinterpret_cast<const UCHAR*>(modes[i]);
             const ULONG size = static_cast<ULONG>((wcslen(modes[i]) + 1) * sizeof(wchar_t));
@@ -78,11 +79,10 @@ public:
         ULONG written = 0;
         const ULONG ivSize = iv != nullptr ? kBlock : 0;
         const ULONG length = static_cast<ULONG>(size);
-        const NTSTATUS status =
-            encipher ? BCryptEncrypt(FHandle, data, length, nullptr, iv, ivSize, data, length,
-                                     &written, 0)
-                     : BCryptDecrypt(FHandle, data, length, nullptr, iv, ivSize, data, length,
-                                     &written, 0);
+        const NTSTATUS status = encipher ? BCryptEncrypt(FHandle, data, length, nullptr, iv, ivSize,
+                                                         data, length, &written, 0)
+                                         : BCryptDecrypt(FHandle, data, length, nullptr, iv, ivSize,
+                                                         data, length, &written, 0);
         if (!BCRYPT_SUCCESS(status) || written != length)
             throw std::runtime_error("AES: the system's CNG refused a block operation");
     }

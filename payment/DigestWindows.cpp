@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // The Windows side of Digest.h: the system's CNG (bcrypt).
+#include "payment/Digest.h"
+
 #include <windows.h>
 // bcrypt.h needs windows.h first.
 #include <bcrypt.h>
 
 #include <climits>
 #include <stdexcept>
-
-#include "payment/Digest.h"
 
 namespace keymint {
 namespace {

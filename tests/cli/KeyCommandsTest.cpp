@@ -182,7 +182,7 @@ protected:
     void TearDown() override { testing::UnsetEnvironment("KEYMINT_TEST_KEY"); }
 
     testing::TempDirectory dir;
-    const std::string keyFile = dir / "key.hex";
+    const std::string keyFile = (dir / "key.hex").string();
 };
 
 TEST_F(KeyOptions, FileEnvironmentAndStandardInputGiveTheKeyOfTheArgument) {
@@ -212,8 +212,8 @@ TEST_F(KeyOptions, FileEnvironmentAndStandardInputGiveTheKeyOfTheArgument) {
 
 TEST_F(KeyOptions, ProblemsNameThePlaceOfTheKeyButNeverTheKey) {
     testing::WriteFile(keyFile, kKey + "0\n");
-    const std::string missing = dir / "missing.hex";
-    const std::string big = dir / "big.hex";
+    const std::string missing = (dir / "missing.hex").string();
+    const std::string big = (dir / "big.hex").string();
     testing::WriteFile(big, std::string(5000, '0'));
     // clang-format off
     RunCases({
