@@ -33,7 +33,7 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 }
 
 bool SameFile(const FileFacts& a, const FileFacts& b) {
-    if (a.characterDevice || b.characterDevice) return false;
+    if (a.characterDevice || b.characterDevice || !a.identified || !b.identified) return false;
     return a.device == b.device && a.file == b.file;
 }
 

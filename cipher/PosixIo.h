@@ -66,6 +66,7 @@ bool WriteAll(int fd, const void* data, std::size_t size);
 // descriptors are one file: its identity (device and inode number, or the
 // volume's serial number and the file's index on Windows) and its kind.
 struct FileFacts {
+    bool identified = false;  // device and file say which file it is (not so for a Windows pipe)
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     bool directory = false;
@@ -79,7 +80,8 @@ bool DescribeDescriptor(int fd, FileFacts& facts);
 bool DescribePath(const std::string& path, FileFacts& facts);
 
 // The same file under two names or descriptors; never for a character
-// device, which may be read and written at once (a terminal to itself).
+// device, which may be read and written at once (a terminal to itself), nor
+// for a file without an identity.
 bool SameFile(const FileFacts& a, const FileFacts& b);
 
 }  // namespace keymint

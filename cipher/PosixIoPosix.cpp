@@ -11,6 +11,7 @@ namespace keymint {
 namespace {
 
 void Take(const struct stat& info, FileFacts& facts) {
+    facts.identified = true;
     facts.device = static_cast<std::uint64_t>(info.st_dev);
     facts.file = static_cast<std::uint64_t>(info.st_ino);
     facts.directory = S_ISDIR(info.st_mode);

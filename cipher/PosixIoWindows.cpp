@@ -36,6 +36,7 @@ bool DescribeHandle(HANDLE handle, FileFacts& facts) {
         errno = ErrnoFromWindowsError(GetLastError());
         return false;
     }
+    facts.identified = true;
     facts.device = info.dwVolumeSerialNumber;
     facts.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     facts.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
