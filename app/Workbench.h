@@ -33,6 +33,7 @@ class TDiagnosisTab;
 class TDukptTab;
 class TCipherTab;
 class TKeyBlockTab;
+class TEmvDataTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -54,6 +55,7 @@ public:
     TDukptTab* DukptTab;
     TCipherTab* CipherTab;
     TKeyBlockTab* KeyBlockTab;
+    TEmvDataTab* EmvDataTab;
     QTabWidget* Tabs;
 
 signals:

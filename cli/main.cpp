@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cipher/PosixIo.h"
+#include "cipher/SecureWipe.h"
 #include "cli/CliMain.h"
 #include "cli/OutOfMemory.h"
 #include "cli/ProgramStart.h"
@@ -22,7 +23,12 @@ int main(int argc, char** argv) {
     keymint::PrepareStandardStreams();
     try {
         std::ios::sync_with_stdio(false);
+        // Unbuffered: output that carries a key goes from the command's own
+        // strings, which it wipes, straight to the descriptor; no stream
+        // buffer that nobody wipes keeps a copy until the process ends.
+        std::cout.rdbuf()->pubsetbuf(nullptr, 0);
         std::vector<std::string> args = keymint::ProgramArguments(argc, argv);
+        const keymint::WipeOnExit wipeArgs(args);  // any of them may be a key or a PIN
         keymint::CliStreams io{std::cin, std::cout, std::cerr, keymint::kStandardInput};
         const int status = keymint::RunCli(args, io);
         // Output that did not reach its destination must not pass as success.
