@@ -9,6 +9,7 @@
 #include <iostream>
 #include <new>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,39 @@
 #include "cli/OutOfMemory.h"
 #include "cli/ProgramStart.h"
 
+namespace {
+
+// Standard output without a buffer of its own: every write goes straight
+// to the descriptor, so the text of a key that a command printed (and then
+// wiped) stays in no stream buffer until the process ends. libstdc++'s file
+// buffers ignore setbuf once open, hence a buffer of the program's own.
+class UnbufferedOutput : public std::streambuf {
+public:
+    explicit UnbufferedOutput(int fd) : FFd(fd) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return keymint::WriteAll(FFd, &byte, 1) ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        return keymint::WriteAll(FFd, data, static_cast<std::size_t>(size)) ? size : 0;
+    }
+
+private:
+    int FFd;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     keymint::PrepareForOutOfMemory();
     keymint::PrepareStandardStreams();
     try {
         std::ios::sync_with_stdio(false);
-        // Unbuffered: output that carries a key goes from the command's own
-        // strings, which it wipes, straight to the descriptor; no stream
-        // buffer that nobody wipes keeps a copy until the process ends.
-        std::cout.rdbuf()->pubsetbuf(nullptr, 0);
+        // Never freed: std::cout is flushed after main returns.
+        std::cout.rdbuf(new UnbufferedOutput(keymint::kStandardOutput));
         std::vector<std::string> args = keymint::ProgramArguments(argc, argv);
         const keymint::WipeOnExit wipeArgs(args);  // any of them may be a key or a PIN
         keymint::CliStreams io{std::cin, std::cout, std::cerr, keymint::kStandardInput};
