@@ -33,6 +33,11 @@ corpus_file fuzz_cli des-file-cbc '\012des-file\000encrypt\000--mode\000cbc\000-
 corpus_file fuzz_cli des-file-cfb-dangling '\007des-file\000decrypt\000--mode=cfb\000--key=%s\000--iv=%s\000in\000dangling\000thirteen byte' "$KEY8" "$IV"
 corpus_file fuzz_cli des-file-ecb-same '\010des-file\000encrypt\000--mode\000ecb\000--key\000%s\000link\000in\000' "$KEY8"
 corpus_file fuzz_cli des-file-ecb-dir '\012des-file\000encrypt\000--mode\000ecb\000--key\000%s\000--max-bytes\00016\000in\000dir\000sixteen bytes in' "$KEY8"
+corpus_file fuzz_cli emv-tlv-explain '\004emv\000tlv\000--explain\0009F02060000000010009505008000048000\000'
+corpus_file fuzz_cli emv-tlv-json '\004emv\000tlv\000--json\000-\000700E9F02060000000010009A03191105'
+corpus_file fuzz_cli emv-explain '\004emv\000explain\00095\0008000048000\000'
+corpus_file fuzz_cli emv-dol-data '\005emv\000dol\0009F02069F3704\000--data\00000000000100052BF4585\000'
+corpus_file fuzz_cli emv-dol-tlv '\005emv\000dol\0009F02069F3704\000--tlv\0009F0206000000001000\000'
 
 # cli_seed NAME ARG...: a fuzz_cli input of those arguments (at most 15) and
 # no standard input; one for every command and subcommand.
