@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fault != CardDataFault::None) return 0;
     FUZZ_CHECK(card.shared.size() == 33);
     FUZZ_CHECK(card.shared.substr(31, 2) == card.atc);
-    FUZZ_CHECK(card.shared.substr(21, 4) == card.un);
+    FUZZ_CHECK(card.shared.substr(25, 4) == card.un);
     FUZZ_CHECK(!card.iad.empty() && card.iad.size() <= 32);
 
     CryptogramInput input;
