@@ -103,11 +103,11 @@ TCryptogramTab::TCryptogramTab(const TMainWindowLink& link, QWidget* parent)
                       {Csu, 2},
                       {new QLabel(QStringLiteral("Proprietary"), this), 0},
                       {Proprietary, 3}}));
-    ShowKeys = new QCheckBox(QStringLiteral("Show keys"), this);
-    ShowKeys->setObjectName(QStringLiteral("CryptogramShowKeys"));
-    ShowKeys->setToolTip(QStringLiteral("Shows the keys themselves beside their check values"));
+    const auto runAgain = [this] { ShowKeysChanged(); };
+    ShowKeys = AddShowKeys("CryptogramShowKeys", QStringLiteral("Show keys"),
+                           QStringLiteral("Shows the keys themselves beside their check values"),
+                           runAgain, runAgain);
     AddRow(QString(), ShowKeys);
-    connect(ShowKeys, &QCheckBox::toggled, this, &TCryptogramTab::ShowKeysChanged);
 
     connect(AddButton("GenerateArqc", QStringLiteral("Generate"),
                       QStringLiteral("The ARQC by the version's recipe, step by step")),
