@@ -275,8 +275,9 @@ cmd_windows() {
         phase "configure $WINDOWS_BUILD_DIR" cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja \
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake >/dev/null
     fi
-    local tests=(codecs_tests cipher_tests payment_tests dukpt_tests ep2_tests cli_tests emv_cli_tests)
-    phase "build $WINDOWS_BUILD_DIR" cmake --build "$WINDOWS_BUILD_DIR" --target keymint-cli "${tests[@]}"
+    # The tree's default target is keymint-cli and every test binary that the
+    # Windows build defines, so that each test CTest lists there is built.
+    phase "build $WINDOWS_BUILD_DIR" cmake --build "$WINDOWS_BUILD_DIR"
     # Wine sets up its prefix on first use; done once here, it is not
     # counted against the first test. One Wine server serves every run that
     # follows, rather than one started for each, and ends with the command.
