@@ -44,7 +44,7 @@ enum class TlvFault : std::uint8_t {
 enum class TlvLengthForm : std::uint8_t {
     Short,     // one byte, 00..7F
     Long,      // 81..84 and that many bytes, as many as were read
-    LoneByte,  // lenient: one byte 85..FF (or 81..84 taken as itself) as the length
+    LoneByte,  // lenient: one byte 85..FF as the length itself
 };
 
 struct TlvObject {
@@ -73,11 +73,14 @@ struct TlvReadOptions {
 
 struct TlvReport {
     TlvFault fault = TlvFault::None;
-    std::size_t faultOffset = 0;  // the byte the fault was found at
-    // Which object the fault belongs to, and the counts it names.
+    std::size_t faultOffset = 0;  // where the object at fault begins (its tag's first byte)
+    // Which object the fault belongs to (for TagCut and TagTooLong, the tag
+    // bytes read so far), and the counts it names.
     std::uint32_t tag = 0;
-    std::size_t says = 0;    // ValuePastEnd: what the length says
-    std::size_t remain = 0;  // ValuePastEnd: what remains
+    // ValuePastEnd: what the length says; LengthForm and LengthCut: the
+    // count of length bytes the first one announces; TooDeep: the limit.
+    std::size_t says = 0;
+    std::size_t remain = 0;  // ValuePastEnd: what remains (in the parent)
     std::vector<TlvFiller> fillers;
 };
 
@@ -93,12 +96,15 @@ std::string TlvFaultText(const TlvReport& report);
 // The filler runs in words: "skipped filler bytes at 0-1, 17" (empty when none).
 std::string TlvFillerText(const std::vector<TlvFiller>& fillers);
 
-// The objects as bytes, each length in the form it was read in (a length
-// that no longer fits its form is written in the shortest form that holds
-// it). For objects read without filler, WriteTlv gives back the input.
+// The objects as bytes, each tag and length in the form it was read in (a
+// length that no longer fits its form is written in the shortest form that
+// holds it). A constructed object with children is written from them, one
+// without from its value. For objects read without filler, WriteTlv gives
+// back the input.
 std::string WriteTlv(const std::vector<TlvObject>& objects);
 
-// An object built from a tag and value; constructed by the tag's bit 6.
+// An object built from a tag and value, its length in the shortest form;
+// constructed by the tag's bit 6 (its children are left empty).
 TlvObject MakeTlv(std::uint32_t tag, const std::string& value);
 
 // The first object with this tag, depth first through constructed ones;
