@@ -48,7 +48,8 @@ void Add(CaKey key, CaKeySet& set) {
     if (key.checksum.empty())
         key.check = CaKeyCheck::NotGiven;
     else
-        key.check = CaKeyChecksum(key) == key.checksum ? CaKeyCheck::Verified : CaKeyCheck::Mismatch;
+        key.check =
+            CaKeyChecksum(key) == key.checksum ? CaKeyCheck::Verified : CaKeyCheck::Mismatch;
     if (key.check == CaKeyCheck::Mismatch) {
         key.inUse = false;
         set.notes.push_back("CA key " + name + " (" + CaKeyOriginText(key) +
@@ -60,8 +61,8 @@ void Add(CaKey key, CaKeySet& set) {
         if (!earlier.inUse || !SameName(earlier, key)) continue;
         earlier.inUse = false;
         set.notes.push_back("CA key " + name + " names two keys: the " + CaKeyOriginText(earlier) +
-                            " and the " + CaKeyOriginText(key) + "; the " +
-                            CaKeyOriginText(key) + " is used");
+                            " and the " + CaKeyOriginText(key) + "; the " + CaKeyOriginText(key) +
+                            " is used");
     }
     set.keys.push_back(std::move(key));
 }
@@ -74,7 +75,8 @@ bool Field(const std::string& text, const char* name, std::size_t least, std::si
         return false;
     }
     if (bytes.size() < least || bytes.size() > most) {
-        problem = std::string(name) + ": " + std::to_string(bytes.size()) + " bytes; it has " +
+        problem = std::string(name) + ": " + std::to_string(bytes.size()) +
+                  (bytes.size() == 1 ? " byte" : " bytes") + "; it has " +
                   (least == most ? std::to_string(least)
                                  : std::to_string(least) + " to " + std::to_string(most));
         return false;
@@ -105,9 +107,12 @@ bool KeyOf(const std::vector<std::string>& fields, CaKey& key, std::string& prob
 
 const char* CaKeyCheckText(CaKeyCheck check) {
     switch (check) {
-    case CaKeyCheck::Verified: return "verified";
-    case CaKeyCheck::NotGiven: return "no checksum given";
-    case CaKeyCheck::Mismatch: return "does not match: refused";
+        case CaKeyCheck::Verified:
+            return "verified";
+        case CaKeyCheck::NotGiven:
+            return "no checksum given";
+        case CaKeyCheck::Mismatch:
+            return "does not match: refused";
     }
     return "";
 }

@@ -34,9 +34,9 @@ enum class CaKeyOrigin : std::uint8_t {
 };
 
 enum class CaKeyCheck : std::uint8_t {
-    Verified,    // the checksum matches
-    NotGiven,    // a key of the user's without a checksum: used as given
-    Mismatch,    // refused
+    Verified,  // the checksum matches
+    NotGiven,  // a key of the user's without a checksum: used as given
+    Mismatch,  // refused
 };
 
 // "verified", "no checksum given", "does not match: refused".

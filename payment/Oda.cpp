@@ -5,6 +5,7 @@
 
 #include "codecs/UTHHexUtilities.h"
 #include "payment/Digest.h"
+#include "payment/EmvTags.h"
 
 namespace keymint {
 namespace {
@@ -117,30 +118,45 @@ bool ChooseMethod(const CardData& card, OdaReport& report, std::string& problem)
                                         choice.objects + " present";
         return true;
     }
-    problem = "cannot tell the method: the AIP 82 and the objects given offer none of SDA (93), "
-              "DDA (9F4B) and CDA (9F4B with 9F27); name it";
+    problem =
+        "cannot tell the method: the AIP 82 and the objects given offer none of SDA (93), "
+        "DDA (9F4B) and CDA (9F4B with 9F27); name it";
     return false;
 }
 
-// DOL data as the terminal builds it from its objects: each entry's value
-// at the DOL's length, missing ones as zeros.
+// The value of an entry of a DOL at the entry's length: n values keep
+// their rightmost bytes and gain leading zeros, cn values gain trailing F,
+// others keep their leftmost bytes and gain trailing zeros; a missing or
+// constructed object gives zeros.
+std::string DolEntry(const TlvObject* object, std::uint32_t tag, std::size_t length) {
+    if (object == nullptr || object->constructed) return std::string(length, '\0');
+    const EmvTag* entry = FindEmvTag(tag);
+    const EmvFormat format = entry == nullptr ? EmvFormat::B : entry->format;
+    std::string value = object->value;
+    if (format == EmvFormat::N) {
+        if (value.size() > length) return value.substr(value.size() - length);
+        return std::string(length - value.size(), '\0') + value;
+    }
+    value.resize(length, format == EmvFormat::Cn ? '\xFF' : '\0');
+    return value;
+}
+
+// DOL data as the terminal builds it from the objects.
 std::string DolData(const CardData& card, const std::string& dol) {
-    std::vector<TlvObject> entries;
     std::string data;
     std::size_t at = 0;
     while (at < dol.size()) {
         std::uint32_t tag = static_cast<std::uint8_t>(dol[at++]);
-        if ((tag & 0x1F) == 0x1F)
-            while (at < dol.size()) {
+        if ((tag & 0x1F) == 0x1F) {
+            while (at < dol.size() && tag <= 0xFFFFFF) {
                 const std::uint8_t b = static_cast<std::uint8_t>(dol[at++]);
                 tag = tag << 8 | b;
                 if ((b & 0x80) == 0) break;
             }
+        }
         if (at >= dol.size()) break;
         const std::size_t length = static_cast<std::uint8_t>(dol[at++]);
-        std::string value = card.Value(tag);
-        value.resize(length, '\0');
-        data += value;
+        data += DolEntry(card.Object(tag), tag, length);
     }
     return data;
 }
@@ -197,8 +213,8 @@ bool CaKeyStep(const CardData& card, Chain& chain, OdaPublicKey& ca) {
     }
     step.fields.push_back({"key", name, CaKeyOriginText(*key)});
     if (!replaced.empty())
-        step.fields.push_back({"two keys", name, "used the " + CaKeyOriginText(*key) +
-                                                     "; it replaces " + replaced});
+        step.fields.push_back(
+            {"two keys", name, "used the " + CaKeyOriginText(*key) + "; it replaces " + replaced});
     step.fields.push_back({"modulus", KeyBitsText(key->modulus), BytesToHex(key->modulus)});
     step.fields.push_back({"exponent", BytesToHex(key->exponent), ExponentMeaning(key->exponent)});
     step.fields.push_back({"checksum", BytesToHex(key->checksum), CaKeyCheckText(key->check)});
@@ -218,8 +234,8 @@ bool StaticDataStep(const CardData& card, Chain& chain, std::string& data) {
         if (!card.Has(0x94))
             return chain.Settle(step, OdaFault::Missing,
                                 "the AFL 94 is missing, and the static data was not given whole");
-        if (!BuildStaticData(card.Value(0x94), input.records, card.Has(0x9F4A),
-                             card.Value(0x9F4A), card.Value(0x82), data, how, problem))
+        if (!BuildStaticData(card.Value(0x94), input.records, card.Has(0x9F4A), card.Value(0x9F4A),
+                             card.Value(0x82), data, how, problem))
             return chain.Settle(step, OdaFault::Missing, problem);
         how = "from the AFL 94: " + how;
     }
@@ -297,7 +313,8 @@ bool TransactionStep(const CardData& card, Chain& chain, const std::string& expe
     step.fields.push_back({"PDOL data", BytesToHex(pdol),
                            card.Has(0x83) ? "the GET PROCESSING OPTIONS data 83"
                                           : "the PDOL 9F38 filled from the objects"});
-    step.fields.push_back({"CDOL1 data", BytesToHex(cdol1), "the CDOL1 8C filled from the objects"});
+    step.fields.push_back(
+        {"CDOL1 data", BytesToHex(cdol1), "the CDOL1 8C filled from the objects"});
     step.fields.push_back({"response data", BytesToHex(responseData), "77 without 9F4B"});
     if (Sha1(pdol + cdol1 + responseData) == expected) {
         step.fields.push_back({"transaction data hash", BytesToHex(expected), "matches"});
@@ -321,9 +338,12 @@ bool TransactionStep(const CardData& card, Chain& chain, const std::string& expe
 
 const char* OdaMethodName(OdaMethod method) {
     switch (method) {
-    case OdaMethod::Sda: return "SDA";
-    case OdaMethod::Dda: return "DDA";
-    case OdaMethod::Cda: return "CDA";
+        case OdaMethod::Sda:
+            return "SDA";
+        case OdaMethod::Dda:
+            return "DDA";
+        case OdaMethod::Cda:
+            return "CDA";
     }
     return "";
 }
@@ -341,22 +361,32 @@ bool OdaMethodFromName(const std::string& name, OdaMethod& method) {
 
 const char* OdaStepName(OdaStepId step) {
     switch (step) {
-    case OdaStepId::CaKey: return "CA public key";
-    case OdaStepId::IssuerCertificate: return "issuer certificate";
-    case OdaStepId::StaticData: return "static data";
-    case OdaStepId::IccCertificate: return "ICC certificate";
-    case OdaStepId::SignedStaticData: return "signed static data";
-    case OdaStepId::DynamicSignature: return "dynamic signature";
-    case OdaStepId::TransactionData: return "transaction data";
+        case OdaStepId::CaKey:
+            return "CA public key";
+        case OdaStepId::IssuerCertificate:
+            return "issuer certificate";
+        case OdaStepId::StaticData:
+            return "static data";
+        case OdaStepId::IccCertificate:
+            return "ICC certificate";
+        case OdaStepId::SignedStaticData:
+            return "signed static data";
+        case OdaStepId::DynamicSignature:
+            return "dynamic signature";
+        case OdaStepId::TransactionData:
+            return "transaction data";
     }
     return "";
 }
 
 const char* OdaVerdictName(OdaVerdict verdict) {
     switch (verdict) {
-    case OdaVerdict::Passed: return "passed";
-    case OdaVerdict::Failed: return "failed";
-    case OdaVerdict::NotRun: return "not run";
+        case OdaVerdict::Passed:
+            return "passed";
+        case OdaVerdict::Failed:
+            return "failed";
+        case OdaVerdict::NotRun:
+            return "not run";
     }
     return "";
 }
@@ -379,7 +409,8 @@ bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem) {
     bool issuerOk = false;
     if (caOk) {
         const OdaFault f = RecoverIssuerKey(
-            ca, {card.Value(0x90), card.Value(0x92), card.Value(0x9F32), card.Value(0x5A), date, {}},
+            ca,
+            {card.Value(0x90), card.Value(0x92), card.Value(0x9F32), card.Value(0x5A), date, {}},
             issuer);
         issuerOk = Recovered(chain, OdaStepId::IssuerCertificate, f, issuer);
     } else {
@@ -399,11 +430,11 @@ bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem) {
         OdaRecovered icc;
         bool iccOk = false;
         if (issuerOk && staticOk) {
-            const OdaFault f = RecoverIccKey(issuer.key,
-                                             {card.Value(0x9F46), card.Value(0x9F48),
-                                              card.Value(0x9F47), card.Value(0x5A), date,
-                                              staticData},
-                                             icc);
+            const OdaFault f =
+                RecoverIccKey(issuer.key,
+                              {card.Value(0x9F46), card.Value(0x9F48), card.Value(0x9F47),
+                               card.Value(0x5A), date, staticData},
+                              icc);
             iccOk = Recovered(chain, OdaStepId::IccCertificate, f, icc);
         } else {
             chain.Skip(OdaStepId::IccCertificate);

@@ -17,7 +17,9 @@ std::uint8_t At(const std::string& bytes, std::size_t i) {
     return static_cast<std::uint8_t>(bytes[i]);
 }
 
-std::string ByteText(std::uint8_t byte) { return BytesToHex(std::string(1, static_cast<char>(byte))); }
+std::string ByteText(std::uint8_t byte) {
+    return BytesToHex(std::string(1, static_cast<char>(byte)));
+}
 
 // The digits of BCD bytes with the F fill on the right dropped: "476173".
 std::string Digits(const std::string& bytes) {
@@ -55,7 +57,8 @@ void Add(OdaRecovered& out, std::string name, std::string value, std::string mea
 OdaFault Open(const Block& block, const OdaPublicKey& signer, const std::string& signature,
               std::size_t fixed, OdaRecovered& out, std::string& data) {
     const std::size_t n = signer.modulus.size();
-    if (signature.empty()) return Fail(out, OdaFault::Missing, std::string(block.object) + " is missing");
+    if (signature.empty())
+        return Fail(out, OdaFault::Missing, std::string(block.object) + " is missing");
     if (signature.size() != n)
         return Fail(out, OdaFault::SignatureLength,
                     std::string(block.object) + " has " + std::to_string(signature.size()) +
@@ -118,8 +121,8 @@ OdaFault Expiry(OdaRecovered& out, const std::string& mmyy, const std::string& d
     const int expiry = year(std::stoi(digits.substr(2, 2))) * 12 + month;
     const std::string today = Digits(date);
     const int now = year(std::stoi(today.substr(0, 2))) * 12 + std::stoi(today.substr(2, 2));
-    const std::string through = digits.substr(0, 2) + "/" +
-                                std::to_string(year(std::stoi(digits.substr(2, 2))));
+    const std::string through =
+        digits.substr(0, 2) + "/" + std::to_string(year(std::stoi(digits.substr(2, 2))));
     if (expiry < now) {
         Add(out, "expiry", BytesToHex(mmyy), "expired: valid through " + through);
         return Fail(out, OdaFault::Expired,
@@ -132,10 +135,10 @@ OdaFault Expiry(OdaRecovered& out, const std::string& mmyy, const std::string& d
 // The fields a certificate of a key has after its identity: serial, hash
 // and key algorithms, key and exponent lengths, the key's leftmost bytes.
 struct KeyPart {
-    std::size_t at;              // where the serial number begins
-    const char* remainderTag;    // "92"
-    const char* exponentTag;     // "9F32"
-    const char* owner;           // "issuer"
+    std::size_t at;            // where the serial number begins
+    const char* remainderTag;  // "92"
+    const char* exponentTag;   // "9F32"
+    const char* owner;         // "issuer"
 };
 
 OdaFault ReadKey(OdaRecovered& out, const std::string& data, const KeyPart& part,
@@ -228,8 +231,8 @@ OdaFault RecoverIssuerKey(const OdaPublicKey& ca, const OdaCertificateInput& in,
         return f;
     if (const OdaFault f = CheckPan(out, in.pan); f != OdaFault::None) return f;
     const std::string identifier = Digits(data.substr(2, 4));
-    const bool identifierOk = identifier.size() >= 3 && IsDecimal(identifier) &&
-                              Digits(in.pan).rfind(identifier, 0) == 0;
+    const bool identifierOk =
+        identifier.size() >= 3 && IsDecimal(identifier) && Digits(in.pan).rfind(identifier, 0) == 0;
     Add(out, "issuer identifier", BytesToHex(data.substr(2, 4)),
         identifierOk ? "PAN begins " + identifier
                      : "not the beginning of the PAN " + BytesToHex(in.pan));
@@ -260,12 +263,11 @@ OdaFault RecoverIccKey(const OdaPublicKey& issuer, const OdaCertificateInput& in
     Add(out, "PAN", BytesToHex(data.substr(2, 10)),
         panOk ? "the card's PAN" : "not the card's PAN " + BytesToHex(in.pan));
     const std::string mmyy = data.substr(12, 2);
-    if (const OdaFault f =
-            ReadKey(out, data, {14, "9F48", "9F47", "ICC"}, in, in.staticData,
-                    "the remainder 9F48, the exponent 9F47 or the static data to be "
-                    "authenticated (" +
-                        std::to_string(in.staticData.size()) +
-                        " bytes) is not what the certificate was made with");
+    if (const OdaFault f = ReadKey(out, data, {14, "9F48", "9F47", "ICC"}, in, in.staticData,
+                                   "the remainder 9F48, the exponent 9F47 or the static data to be "
+                                   "authenticated (" +
+                                       std::to_string(in.staticData.size()) +
+                                       " bytes) is not what the certificate was made with");
         f != OdaFault::None)
         return f;
     if (!panOk)
@@ -297,8 +299,7 @@ OdaFault RecoverDynamicSignature(const OdaPublicKey& icc, const std::string& sig
     const Block block{"the signed dynamic data 9F4B", "the ICC key", 0x05,
                       "signed dynamic application data"};
     std::string data;
-    if (const OdaFault f = Open(block, icc, signature, 4, out, data); f != OdaFault::None)
-        return f;
+    if (const OdaFault f = Open(block, icc, signature, 4, out, data); f != OdaFault::None) return f;
     if (const OdaFault f = HashAlgorithm(out, At(data, 2)); f != OdaFault::None) return f;
     const std::size_t length = At(data, 3);
     const std::size_t room = data.size() - kTail - 4;

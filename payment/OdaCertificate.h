@@ -32,22 +32,22 @@ namespace keymint {
 
 enum class OdaFault : std::uint8_t {
     None,
-    Missing,           // an object the step needs was not given
-    SignatureLength,   // not as long as the signer's modulus
-    SignatureTooLarge, // not less than the modulus
-    Header,            // the recovered data does not begin with 6A
-    Trailer,           // ... or does not end with BC
-    Format,            // not the format byte this object has
-    HashAlgorithm,     // not 01 (SHA-1)
-    KeyAlgorithm,      // not 01 (RSA)
-    KeyLength,         // a key or data length that cannot fit
-    ExponentLength,    // the certificate's exponent length is not that of the exponent given
-    Remainder,         // a remainder missing although the key needs one, or of another length
-    Identifier,        // the issuer identifier or the ICC's PAN is not the card's PAN (5A)
-    ExpiryInvalid,     // not a month MMYY
-    Expired,           // before the transaction date's month
-    Hash,              // the hash does not match
-    Mismatch,          // a recovered value differs from the one the card sent (CDA: 9F27)
+    Missing,            // an object the step needs was not given
+    SignatureLength,    // not as long as the signer's modulus
+    SignatureTooLarge,  // not less than the modulus
+    Header,             // the recovered data does not begin with 6A
+    Trailer,            // ... or does not end with BC
+    Format,             // not the format byte this object has
+    HashAlgorithm,      // not 01 (SHA-1)
+    KeyAlgorithm,       // not 01 (RSA)
+    KeyLength,          // a key or data length that cannot fit
+    ExponentLength,     // the certificate's exponent length is not that of the exponent given
+    Remainder,          // a remainder missing although the key needs one, or of another length
+    Identifier,         // the issuer identifier or the ICC's PAN is not the card's PAN (5A)
+    ExpiryInvalid,      // not a month MMYY
+    Expired,            // before the transaction date's month
+    Hash,               // the hash does not match
+    Mismatch,           // a recovered value differs from the one the card sent (CDA: 9F27)
 };
 
 // One field of a recovered block, or of a step, as every face shows it.
@@ -74,12 +74,12 @@ struct OdaCertificateInput {
 
 struct OdaRecovered {
     std::vector<OdaField> fields;
-    std::string problem;     // empty when every check held
-    OdaPublicKey key;        // the issuer's or the ICC's key, from a certificate
-    std::string dac;         // SDA: the data authentication code
-    std::string iccNumber;   // DDA and CDA: the ICC dynamic number
-    std::string cid;         // CDA: the cryptogram information data
-    std::string cryptogram;  // CDA: the application cryptogram
+    std::string problem;          // empty when every check held
+    OdaPublicKey key;             // the issuer's or the ICC's key, from a certificate
+    std::string dac;              // SDA: the data authentication code
+    std::string iccNumber;        // DDA and CDA: the ICC dynamic number
+    std::string cid;              // CDA: the cryptogram information data
+    std::string cryptogram;       // CDA: the application cryptogram
     std::string transactionHash;  // CDA: the transaction data hash code
 };
 
@@ -89,8 +89,7 @@ std::string KeyBitsText(const std::string& modulus);
 std::string ExponentMeaning(const std::string& exponent);
 
 // The issuer's key from its certificate (90) under the CA's key.
-OdaFault RecoverIssuerKey(const OdaPublicKey& ca, const OdaCertificateInput& in,
-                          OdaRecovered& out);
+OdaFault RecoverIssuerKey(const OdaPublicKey& ca, const OdaCertificateInput& in, OdaRecovered& out);
 
 // The ICC's key from its certificate (9F46) under the issuer's key.
 OdaFault RecoverIccKey(const OdaPublicKey& issuer, const OdaCertificateInput& in,
@@ -105,7 +104,6 @@ OdaFault RecoverSignedStaticData(const OdaPublicKey& issuer, const std::string& 
 // the unpredictable number). combined reads the ICC dynamic data as CDA
 // lays it out: number, cryptogram information data, cryptogram, hash.
 OdaFault RecoverDynamicSignature(const OdaPublicKey& icc, const std::string& signature,
-                                 const std::string& terminalData, bool combined,
-                                 OdaRecovered& out);
+                                 const std::string& terminalData, bool combined, OdaRecovered& out);
 
 }  // namespace keymint

@@ -7,7 +7,8 @@
 namespace keymint {
 namespace {
 
-const OdaRecord* Find(const std::vector<OdaRecord>& records, std::uint8_t sfi, std::uint8_t number) {
+const OdaRecord* Find(const std::vector<OdaRecord>& records, std::uint8_t sfi,
+                      std::uint8_t number) {
     for (const OdaRecord& record : records)
         if (record.sfi == sfi && record.number == number) return &record;
     return nullptr;
@@ -28,8 +29,9 @@ bool TemplateContents(const OdaRecord& record, std::string& contents, std::strin
         return false;
     }
     if (objects.size() != 1 || objects[0].tag != 0x70 || !report.fillers.empty()) {
-        problem = name + " is not one template 70, as a record of SFI 1 to 10 must be for "
-                         "offline data authentication";
+        problem = name +
+                  " is not one template 70, as a record of SFI 1 to 10 must be for "
+                  "offline data authentication";
         return false;
     }
     contents = objects[0].value;
@@ -38,14 +40,14 @@ bool TemplateContents(const OdaRecord& record, std::string& contents, std::strin
 
 }  // namespace
 
-bool BuildStaticData(const std::string& afl, const std::vector<OdaRecord>& records,
-                     bool hasTagList, const std::string& tagList, const std::string& aip,
-                     std::string& data, std::string& how, std::string& problem) {
+bool BuildStaticData(const std::string& afl, const std::vector<OdaRecord>& records, bool hasTagList,
+                     const std::string& tagList, const std::string& aip, std::string& data,
+                     std::string& how, std::string& problem) {
     data.clear();
     how.clear();
     if (afl.empty() || afl.size() % 4 != 0) {
-        problem = "the AFL 94 has " + std::to_string(afl.size()) +
-                  " bytes; it is entries of 4 bytes";
+        problem =
+            "the AFL 94 has " + std::to_string(afl.size()) + " bytes; it is entries of 4 bytes";
         return false;
     }
     for (std::size_t at = 0; at < afl.size(); at += 4) {
@@ -56,8 +58,9 @@ bool BuildStaticData(const std::string& afl, const std::vector<OdaRecord>& recor
         const std::uint8_t signedCount = byte(3);
         const std::string entry = "AFL entry " + BytesToHex(afl.substr(at, 4));
         if (sfi < 1 || sfi > 30 || first == 0 || last < first || signedCount > last - first + 1) {
-            problem = entry + " is not SFI 1 to 30, records first to last, and at most that "
-                              "many signed";
+            problem = entry +
+                      " is not SFI 1 to 30, records first to last, and at most that "
+                      "many signed";
             return false;
         }
         if (signedCount == 0) continue;

@@ -32,8 +32,8 @@ struct OdaRecord {
 // afl: 94's value; tagList: 9F4A's value, or empty; aip: 82's value.
 // how says what was joined: "SFI 1 records 1-2 (the contents of template
 // 70), SFI 11 record 1 (whole), the AIP 82 as 9F4A lists it".
-bool BuildStaticData(const std::string& afl, const std::vector<OdaRecord>& records,
-                     bool hasTagList, const std::string& tagList, const std::string& aip,
-                     std::string& data, std::string& how, std::string& problem);
+bool BuildStaticData(const std::string& afl, const std::vector<OdaRecord>& records, bool hasTagList,
+                     const std::string& tagList, const std::string& aip, std::string& data,
+                     std::string& how, std::string& problem);
 
 }  // namespace keymint

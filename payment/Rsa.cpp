@@ -41,7 +41,8 @@ bool RsaPublic(const std::string& modulus, const std::string& exponent, const st
     if (BN_is_zero(n.get()) || BN_is_zero(e.get()) || BN_cmp(x.get(), n.get()) >= 0) return false;
     const std::unique_ptr<BN_CTX, ContextFree> ctx(BN_CTX_new());
     const Number y(BN_new());
-    if (ctx == nullptr || y == nullptr || BN_mod_exp(y.get(), x.get(), e.get(), n.get(), ctx.get()) != 1)
+    if (ctx == nullptr || y == nullptr ||
+        BN_mod_exp(y.get(), x.get(), e.get(), n.get(), ctx.get()) != 1)
         Unavailable();
     output.assign(modulus.size(), '\0');
     if (BN_bn2binpad(y.get(), reinterpret_cast<unsigned char*>(output.data()),
