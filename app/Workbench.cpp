@@ -35,6 +35,7 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     DukptTab = new TDukptTab(link, Tabs);
     CipherTab = new TCipherTab(link, Tabs);
     KeyBlockTab = new TKeyBlockTab(link, Tabs);
+    OdaTab = new TOdaTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
@@ -42,9 +43,11 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
     Tabs->addTab(CipherTab, QStringLiteral("&Cipher"));
     Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
-    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab, CipherTab, KeyBlockTab};
+    Tabs->addTab(OdaTab, QStringLiteral("&Offline authentication"));
+    FTabs = {MacTab,   PinBlockTab, KeyPartsTab, DiagnosisTab,
+             DukptTab, CipherTab,   KeyBlockTab, OdaTab};
     const char* tabNames[] = {"MacTab",   "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
-                              "DukptTab", "CipherTab",   "KeyBlockTab"};
+                              "DukptTab", "CipherTab",   "KeyBlockTab", "OdaTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     RememberChoices();

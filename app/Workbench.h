@@ -28,6 +28,7 @@ class TDiagnosisTab;
 class TDukptTab;
 class TCipherTab;
 class TKeyBlockTab;
+class TOdaTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -49,6 +50,7 @@ public:
     TDukptTab* DukptTab;
     TCipherTab* CipherTab;
     TKeyBlockTab* KeyBlockTab;
+    TOdaTab* OdaTab;
     QTabWidget* Tabs;
 
 private:

@@ -2,7 +2,9 @@
 #include "payment/Oda.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "codecs/TextReading.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/Digest.h"
 #include "payment/EmvTags.h"
@@ -215,7 +217,7 @@ bool CaKeyStep(const CardData& card, Chain& chain, OdaPublicKey& ca) {
     if (!replaced.empty())
         step.fields.push_back(
             {"two keys", name, "used the " + CaKeyOriginText(*key) + "; it replaces " + replaced});
-    step.fields.push_back({"modulus", KeyBitsText(key->modulus), BytesToHex(key->modulus)});
+    step.fields.push_back({"modulus", KeyBitsText(key->modulus), ""});
     step.fields.push_back({"exponent", BytesToHex(key->exponent), ExponentMeaning(key->exponent)});
     step.fields.push_back({"checksum", BytesToHex(key->checksum), CaKeyCheckText(key->check)});
     ca = {key->modulus, key->exponent};
@@ -452,6 +454,41 @@ bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem) {
     }
     report.authenticated = !chain.failed;
     return true;
+}
+
+bool ReadOdaDate(const std::string& text, std::string& date) {
+    if (text.size() != 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    date.clear();
+    for (std::size_t i = 0; i < 6; i += 2)
+        date += static_cast<char>((text[i] - '0') << 4 | (text[i + 1] - '0'));
+    return true;
+}
+
+std::string OdaToday() {
+    using namespace std::chrono;
+    const year_month_day day{floor<days>(system_clock::now())};
+    const auto bcd = [](unsigned v) { return static_cast<char>((v / 10) << 4 | (v % 10)); };
+    return {bcd(static_cast<unsigned>(static_cast<int>(day.year()) % 100)),
+            bcd(static_cast<unsigned>(day.month())), bcd(static_cast<unsigned>(day.day()))};
+}
+
+bool ReadOdaRecordText(const std::string& text, OdaRecord& record, std::string& problem) {
+    const auto number = [](const std::string& digits, unsigned most, std::uint8_t& value) {
+        if (digits.empty() || digits.size() > 3 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const unsigned n = static_cast<unsigned>(std::stoul(digits));
+        value = static_cast<std::uint8_t>(n);
+        return n >= 1 && n <= most;
+    };
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos || !number(text.substr(0, first), 30, record.sfi) ||
+        !number(text.substr(first + 1, second - first - 1), 255, record.number)) {
+        problem = "not SFI:NUMBER:HEX with an SFI of 1 to 30 and a record number of 1 to 255";
+        return false;
+    }
+    return ReadHexText(text.substr(second + 1), TextReading::Strict, record.bytes, problem);
 }
 
 std::string OdaFailureText(const OdaReport& report) {

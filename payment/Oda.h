@@ -88,6 +88,17 @@ struct OdaReport {
 
 bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem);
 
+// "261215" as the 3 bytes 26 12 15; false for anything but six digits.
+bool ReadOdaDate(const std::string& text, std::string& date);
+
+// Today's date in UTC, YYMMDD as 3 bytes: the transaction date when none
+// is given.
+std::string OdaToday();
+
+// A record as both faces take it, "SFI:NUMBER:HEX" (SFI 1 to 30, record 1
+// to 255, strict hex). False with a problem in words.
+bool ReadOdaRecordText(const std::string& text, OdaRecord& record, std::string& problem);
+
 // "issuer certificate: hash does not match: ...": the first failed step in
 // words; empty when none failed.
 std::string OdaFailureText(const OdaReport& report);

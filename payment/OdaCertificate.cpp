@@ -195,7 +195,8 @@ OdaFault ReadKey(OdaRecovered& out, const std::string& data, const KeyPart& part
                     "public key algorithm " + ByteText(keyAlgorithm) + " is not RSA (01)");
     if (keyLength == 0)
         return Fail(out, OdaFault::KeyLength, "the " + owner + " key's length is 0");
-    Add(out, owner + " key modulus", KeyBitsText(out.key.modulus), BytesToHex(out.key.modulus));
+    Add(out, owner + " key modulus", KeyBitsText(out.key.modulus),
+        in.remainder.empty() ? "" : "leftmost bytes and remainder joined");
     Add(out, owner + " key exponent", BytesToHex(in.exponent), ExponentMeaning(in.exponent));
     return OdaFault::None;
 }
