@@ -5,7 +5,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cctype>
 
+#include "app/StatusText.h"
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
 #include "codecs/UTHHexUtilities.h"
@@ -26,7 +28,7 @@ TDiagnosisTab::TDiagnosisTab(const TMainWindowLink& link, QWidget* parent)
     : TWorkbenchTab(link, parent),
       MessageIsHex(new QCheckBox(QStringLiteral("Message is hex text"), this)),
       Report(new QPlainTextEdit(this)) {
-    AddKeySource(link.keyField, QStringLiteral("The main window's key field (the base key)"));
+    AddBaseKeySource(QStringLiteral("The main window's key field (the base key)"));
     Message = AddMemo("DiagnosisMessage", QStringLiteral("Message"), TFieldReading::Text);
     MessageIsHex->setObjectName(QStringLiteral("MessageIsHex"));
     MessageIsHex->setProperty(kRememberedProperty, true);
@@ -38,8 +40,8 @@ TDiagnosisTab::TDiagnosisTab(const TMainWindowLink& link, QWidget* parent)
                           TFieldReading::Hex);
     Mac = AddField("DiagnosisMac", QStringLiteral("Peer's MAC (hex)"), TFieldReading::Hex);
     connect(AddButton("WhyNoMatch", QStringLiteral("Why don't these match?"),
-                      QStringLiteral("Takes the main window's key field and memos, then "
-                                     "diagnoses")),
+                      QStringLiteral("Diagnoses the main window's key field and memos as "
+                                     "they stand; this tab's fields stay as they are")),
             &QPushButton::clicked, this, &TDiagnosisTab::FromMainWindow);
     connect(AddButton("Diagnose", QStringLiteral("Diagnose"),
                       QStringLiteral("Tries the plain key and every variant, padding on and off")),
@@ -51,38 +53,59 @@ TDiagnosisTab::TDiagnosisTab(const TMainWindowLink& link, QWidget* parent)
 
 QString TDiagnosisTab::ReportText() const { return Report->toPlainText(); }
 
-void TDiagnosisTab::FromMainWindow() {
-    const auto [left, right] = Link().memos();
-    KeySource()->UseMainKey();
-    Message->SetText(left);
-    MessageIsHex->setChecked(false);
-    CipherText->SetText(BytesToHex(HexToBytes(right)));
-    Diagnose();
-}
-
-void TDiagnosisTab::Diagnose() {
+struct TDiagnosisTab::TInputs {
     std::string key;
     std::string message;
     std::string cipherText;
     std::string peerMac;
-    WipeOnExit wipeKey(key);
-    WipeOnExit wipeMessage(message);
+    bool mainKeyField = true;  // the key is the main window's key field
+    std::string taken;         // what was taken, leading the message line
+    ~TInputs() {
+        SecureWipe(key);
+        SecureWipe(message);
+    }
+};
+
+void TDiagnosisTab::FromMainWindow() {
+    const auto [left, right] = Link().memos();
+    TInputs inputs;
+    inputs.key = Link().keyField();
+    inputs.message = left;
+    inputs.cipherText = HexToBytes(right);  // the main window's own reading of its memo
+    inputs.taken = "From the main window: the key field, the left memo (" +
+                   (left.empty() ? std::string("empty") : ByteCount(left.size()) + " of text") +
+                   ") and the right memo (" +
+                   (inputs.cipherText.empty() ? std::string("no cipher text")
+                                              : ByteCount(inputs.cipherText.size())) +
+                   ")";
+    Run(inputs);
+}
+
+void TDiagnosisTab::Diagnose() {
+    TInputs inputs;
     Report->clear();
-    if (!ReadKey(key) || !Read(*Message, message) || !Read(*CipherText, cipherText) ||
-        !Read(*Mac, peerMac))
+    if (!ReadKey(inputs.key) || !Read(*Message, inputs.message) ||
+        !Read(*CipherText, inputs.cipherText) || !Read(*Mac, inputs.peerMac))
         return;
+    inputs.mainKeyField = !KeySource()->UsesOwnKey();
+    Run(inputs);
+}
+
+void TDiagnosisTab::Run(const TInputs& inputs) {
+    Report->clear();
     // The key use chosen in the main window, named when the finding lies
     // under another; an own key has no choice.
-    const int chosen = KeySource()->UsesOwnKey() ? -1 : Link().chosenUse();
+    const int chosen = inputs.mainKeyField ? Link().chosenUse() : -1;
     const TDiagnosis diagnosis(0);
     std::string lines;
     std::string error;
+    bool found = false;
     auto section = [&](const char* title, bool messageGiven, const std::string& peer,
                        bool peerIsMac) {
         TDiagnosisRequest request;
-        request.key = key;
+        request.key = inputs.key;
         request.messageGiven = messageGiven;
-        request.message = messageGiven ? message : "";
+        request.message = messageGiven ? inputs.message : "";
         request.peer = peer;
         request.peerIsMac = peerIsMac;
         request.chosenUse = chosen;
@@ -91,13 +114,33 @@ void TDiagnosisTab::Diagnose() {
         if (n != 0 && error.empty())
             error = "Error " + std::to_string(n) + ": " + diagnosis.ErrorText(n);
         if (n == 0) lines += std::string(title) + "\n" + Lines(outcome.lines);
+        found = found || (n == 0 && outcome.found);
     };
-    if (!cipherText.empty() && !message.empty()) section("Cipher text:", true, cipherText, false);
-    if (!cipherText.empty()) section("Decryption:", false, cipherText, false);
-    if (!peerMac.empty()) section("MAC:", true, peerMac, true);
+    const bool message = !inputs.message.empty();
+    if (!inputs.cipherText.empty() && message)
+        section("Cipher text:", true, inputs.cipherText, false);
+    if (!inputs.cipherText.empty()) section("Decryption:", false, inputs.cipherText, false);
+    if (!inputs.peerMac.empty()) section("MAC:", true, inputs.peerMac, true);
+    std::vector<std::string> notes;
+    if (!inputs.taken.empty()) notes.push_back(inputs.taken);
+    if (inputs.cipherText.empty() && inputs.peerMac.empty())
+        notes.push_back("give the peer's cipher text or MAC to compare with");
+    else if (!message && !inputs.peerMac.empty())
+        notes.push_back("the message is empty: the MAC was tried over no bytes");
+    else if (!message)
+        notes.push_back("the message is empty: only the decryption was tried");
+    // What made the main window's text when it matches nothing here.
+    if (!found && !lines.empty() && inputs.mainKeyField && Link().keyReport) {
+        const std::string stale = StaleVariantsWarning(Link().keyReport());
+        if (!stale.empty()) lines += "Likely cause, no match: " + stale + "\n";
+    }
     Report->setPlainText(QString::fromStdString(lines).trimmed());
-    if (!error.empty()) return ShowMessage(error);
-    ShowMessage(lines.empty() ? "Give the peer's cipher text or MAC to compare with." : "");
+    if (!error.empty()) notes.push_back(error);
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    ShowMessage(text);
 }
 
 }  // namespace keymint

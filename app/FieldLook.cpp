@@ -2,7 +2,9 @@
 #include "app/FieldLook.h"
 
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPalette>
+#include <QSpinBox>
 #include <QWidget>
 
 namespace keymint {
@@ -35,6 +37,15 @@ QFont FixedPitchFont(const QFont& like) {
     font.setStyleHint(QFont::Monospace);
     if (like.pixelSize() > 0) font.setPixelSize(like.pixelSize() + 1);
     return font;
+}
+
+void TidyWhenEdited(QSpinBox& box) {
+    QObject::connect(&box, &QSpinBox::editingFinished, &box, [&box] {
+        auto* line = box.findChild<QLineEdit*>();
+        const QString written = box.locale().toString(box.value());
+        if (line != nullptr && box.cleanText() != written)
+            line->setText(box.prefix() + written + box.suffix());
+    });
 }
 
 }  // namespace keymint

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Two looks that fields share across the windows: the tint of a field whose
-// text is faulty or stale, and the fixed-pitch font of hex text.
+// Looks that fields share across the windows: the tint of a field whose
+// text is faulty or stale, the fixed-pitch font of hex text, and numbers
+// shown as written.
 
 #include <QFont>
 
+class QSpinBox;
 class QWidget;
 
 namespace keymint {
@@ -16,5 +18,9 @@ bool IsTinted(const QWidget& field);
 
 // A fixed-pitch font at the pixel size of the given one.
 QFont FixedPitchFont(const QFont& like);
+
+// Once editing ends the spin box writes its number its own way, whatever
+// was typed: "008" becomes "8".
+void TidyWhenEdited(QSpinBox& box);
 
 }  // namespace keymint

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/FormMain.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
@@ -90,15 +92,20 @@ TForm1::TForm1() {
     FMainMenu = new TMainMenu(*this, *FStatusLine, WorkbenchLink());
     SetToolTips();
     RestoreSettings();
+    Frame().installEventFilter(this);
     UpdateKeyStatus();
     DoCreate();
 }
 
-TForm1::~TForm1() {
-    if (FGeometryRestored) {
-        QSettings(kSettingsScope, kSettingsScope)
-            .setValue(QStringLiteral("window/geometry"), Frame().saveGeometry());
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &Frame() && event->type() == QEvent::Close) {
+        if (FGeometryRestored) {
+            QSettings(kSettingsScope, kSettingsScope)
+                .setValue(QStringLiteral("window/geometry"), Frame().saveGeometry());
+        }
+        QCoreApplication::quit();
     }
+    return TForm::eventFilter(watched, event);
 }
 
 // The place and size of the last run, once the window has found its own.
@@ -424,6 +431,7 @@ TMainWindowLink TForm1::WorkbenchLink() {
     };
     link.chosenUse = [this] { return RadioGroup1->ItemIndex(); };
     link.memos = [this] { return std::make_pair(Memo2->Text(), Memo3->Text()); };
+    link.keyReport = [this] { return CurrentKeyReport(); };
     // The status bar names the key by its check value only.
     link.useAsKey = [this](const std::string& keyText) {
         Edit1->SetText(keyText);

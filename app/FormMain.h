@@ -24,7 +24,6 @@ class TForm1 : public TForm {
     Q_OBJECT
 public:
     TForm1();
-    ~TForm1() override;
 
     TPanel* Panel1;
     TLabel* Label2;
@@ -95,6 +94,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the main window saves its place and ends the program.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();

@@ -12,6 +12,7 @@
 #include "app/StatusText.h"
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
+#include "codecs/PastedText.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/KeyBlock.h"
 #include "payment/KeyBlockExplain.h"
@@ -33,8 +34,7 @@ QComboBox* CodeChoice(QWidget* parent, const char* name, const std::vector<KeyBl
             QString::fromLatin1(code.code));
     }
     box->setCurrentIndex(box->findData(QString::fromLatin1(chosen)));
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(4);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }
 
@@ -77,8 +77,10 @@ TKeyBlockTab::TKeyBlockTab(const TMainWindowLink& link, QWidget* parent)
     AddRow(QStringLiteral("Header"), Header);
 
     Version->setToolTip(QStringLiteral("B for Triple-DES KBPKs (ep2's), D for AES KBPKs"));
-    AddRow(QStringLiteral("Wrap as"),
-           Row(this, {{Version, 2}, {Usage, 3}, {Algorithm, 1}, {Mode, 2}}));
+    // One row each, so that every choice reads whole.
+    AddRow(QStringLiteral("Wrap as version"), Version);
+    AddRow(QStringLiteral("Key usage"), Usage);
+    AddRow(QStringLiteral("Algorithm"), Row(this, {{Algorithm, 1}, {Mode, 1}}));
     KeyVersion = new TStrictField(TFieldReading::Text, QStringLiteral("Key version"), this);
     KeyVersion->setObjectName(QStringLiteral("KeyBlockKeyVersion"));
     KeyVersion->setText(QStringLiteral("00"));
@@ -92,11 +94,10 @@ TKeyBlockTab::TKeyBlockTab(const TMainWindowLink& link, QWidget* parent)
     AddKbpkCheckValue->setObjectName(QStringLiteral("KeyBlockAddKp"));
     AddKbpkCheckValue->setToolTip(
         QStringLiteral("Adds the KBPK's check value as optional block KP"));
-    AddRow(QString(), Row(this, {{new QLabel(QStringLiteral("Key version"), this), 0},
-                                 {KeyVersion, 0},
-                                 {Exportability, 1},
-                                 {AddKeyCheckValue, 0},
-                                 {AddKbpkCheckValue, 0}}));
+    AddRow(
+        QStringLiteral("Key version"),
+        Row(this,
+            {{KeyVersion, 0}, {Exportability, 1}, {AddKeyCheckValue, 0}, {AddKbpkCheckValue, 0}}));
     KeyToWrap =
         AddField("KeyBlockKeyToWrap", QStringLiteral("Key to wrap (hex)"), TFieldReading::Hex);
 
@@ -118,18 +119,26 @@ TKeyBlockTab::TKeyBlockTab(const TMainWindowLink& link, QWidget* parent)
     Inspect();
 }
 
+std::string TKeyBlockTab::BlockText(std::string& text) const {
+    PastedTrim trim;
+    text = TrimPasted(Block->Text(), true, trim);
+    const std::string said = DescribeTrim(trim);
+    return said.empty() ? "" : " (pasted text: " + said + ")";
+}
+
 void TKeyBlockTab::Inspect() {
     Header->setRowCount(0);
-    const std::string text = Block->Text();
+    std::string text;
+    const std::string note = BlockText(text);
     if (text.empty()) return Form->setText(QStringLiteral("Paste a key block to see its header"));
     KeyBlockParts parts;
     std::string problem;
     if (ReadKeyBlock(text, parts, problem) != KeyBlockFault::None)
-        return Form->setText(QString::fromStdString(problem));
-    Form->setText(QString::fromStdString("Well formed: " + std::to_string(text.size()) +
-                                         " characters, " + std::to_string(parts.headerText.size()) +
-                                         " of header, " + ByteCount(parts.keyData.size()) +
-                                         " of key data, a MAC of " + ByteCount(parts.mac.size())));
+        return Form->setText(QString::fromStdString(problem + note));
+    Form->setText(QString::fromStdString(
+        "Well formed: " + std::to_string(text.size()) + " characters, " +
+        std::to_string(parts.headerText.size()) + " of header, " + ByteCount(parts.keyData.size()) +
+        " of key data, a MAC of " + ByteCount(parts.mac.size()) + note));
     const QFont hex = FixedPitchFont(font());
     const auto add = [&](const std::string& indent, const KeyBlockField& field) {
         const int row = Header->rowCount();
@@ -166,11 +175,12 @@ void TKeyBlockTab::Unwrap() {
     std::string kbpk;
     std::string block;
     WipeOnExit wipeKbpk(kbpk);
-    if (!ReadKbpk(kbpk) || !Read(*Block, block)) return;
+    if (!ReadKbpk(kbpk)) return;
+    const std::string note = BlockText(block);
     KeyBlockUnwrapped result;
     if (UnwrapKeyBlock(block, kbpk, result) != KeyBlockFault::None) {
         ClearResults();
-        return ShowMessage(result.problem);
+        return ShowMessage(result.problem + note);
     }
     const KeyBlockCheckValue kbpkCheckValue =
         KeyBlockKbpkCheckValue(result.parts.header.version, kbpk);
@@ -180,7 +190,7 @@ void TKeyBlockTab::Unwrap() {
     KbpkCheckValue->SetText(BytesToHex(kbpkCheckValue.value));
     ShowMessage("MAC verified under the KBPK of KCV " + NamedCheckValue(kbpkCheckValue) + "; " +
                 ByteCount(result.key.size()) + " of key, KCV " +
-                NamedCheckValue(result.checkValue));
+                NamedCheckValue(result.checkValue) + note);
 }
 
 void TKeyBlockTab::Wrap() {

@@ -3,7 +3,8 @@
 
 // The workbench's key-block tab (payment/KeyBlock): a block pasted into its
 // field shows its header at once as a table, field by field with words, and
-// its optional blocks taken apart, with no key needed; Unwrap opens it with
+// its optional blocks taken apart, with no key needed (blanks and line
+// breaks that a paste brings are taken off, and said); Unwrap opens it with
 // the key chosen in the main window or a KBPK of the tab's own, and names
 // the KBPK's check value; Wrap makes a block of a key from the header
 // fields chosen here.
@@ -41,6 +42,10 @@ public:
     TResultField* Wrapped;
 
 private:
+    // The block's text without the blanks and line breaks a paste brings
+    // (around it, and inside where it was wrapped), and what was taken off
+    // in words for a message: " (pasted text: took off 1 line break)".
+    std::string BlockText(std::string& text) const;
     // The header table of the block as it is typed.
     void Inspect();
     // The KBPK, refused with the fault named when the own key is faulty.

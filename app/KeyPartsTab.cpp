@@ -70,9 +70,10 @@ TKeyPartsTab::TKeyPartsTab(const TMainWindowLink& link, QWidget* parent)
     GenerateCount->setRange(1, static_cast<int>(TKeyParts::kMaxGeneratedParts));
     GenerateCount->setValue(3);
     GenerateCount->setSuffix(QStringLiteral(" components"));
-    ShowGeneratedKey = new QCheckBox(QStringLiteral("Show key"), this);
-    ShowGeneratedKey->setObjectName(QStringLiteral("ShowGeneratedKey"));
-    ShowGeneratedKey->setToolTip(QStringLiteral("Shows the generated key beside its components"));
+    ShowGeneratedKey = AddShowKeys(
+        "ShowGeneratedKey", QStringLiteral("Show key"),
+        QStringLiteral("Shows the generated key beside its components while ticked"),
+        [this] { ShowGeneratedKeyNow(); }, [this] { GeneratedKey->Clear(); });
     auto* generateRow = new QWidget(this);
     auto* generateLayout = new QHBoxLayout(generateRow);
     generateLayout->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +100,10 @@ TKeyPartsTab::TKeyPartsTab(const TMainWindowLink& link, QWidget* parent)
     GeneratedParts->setObjectName(QStringLiteral("GeneratedParts"));
     GeneratedParts->setReadOnly(true);
     GeneratedParts->setFont(FixedPitchFont(font()));
-    GeneratedParts->setMaximumHeight(fontMetrics().height() * 6);
+    // Three components whole, each wrapped over two lines at most; more
+    // scroll.
+    GeneratedParts->setFixedHeight(QFontMetrics(GeneratedParts->font()).lineSpacing() * 6 +
+                                   2 * (GeneratedParts->frameWidth() + 4));
     AddRow(QStringLiteral("Generated"), GeneratedParts);
     CombinedKey = AddResult("CombinedKey", QStringLiteral("Combined key"), TResultKind::Key);
     CombinedCheckValue = AddResult("CombinedKcv", QStringLiteral("KCV"), TResultKind::Hex);
@@ -124,6 +128,23 @@ void TKeyPartsTab::ShowPartCheckValue(int index) {
             ? QString::fromStdString("KCV (" + KcvMethodCaption(method) + ") " +
                                      BytesToHex(checkValue))
             : QString());
+}
+
+TKeyPartsTab::~TKeyPartsTab() { ForgetGeneratedParts(); }
+
+void TKeyPartsTab::ForgetGeneratedParts() {
+    for (std::string& part : FGeneratedParts) SecureWipe(part);
+    FGeneratedParts.clear();
+}
+
+void TKeyPartsTab::ShowGeneratedKeyNow() {
+    if (FGeneratedParts.empty()) return;
+    std::string key(FGeneratedParts.front().size(), '\0');
+    WipeOnExit wipeKey(key);
+    for (const std::string& part : FGeneratedParts) {
+        for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<char>(key[i] ^ part[i]);
+    }
+    GeneratedKey->SetText(BytesToHex(key));
 }
 
 bool TKeyPartsTab::ReadType(std::size_t keyLength, KeyType& type) {
@@ -211,6 +232,7 @@ void TKeyPartsTab::Generate() {
     const auto length = static_cast<std::size_t>(GenerateLength->currentData().toInt());
     KeyType type = KeyType::Tdes;
     GeneratedParts->clear();
+    ForgetGeneratedParts();
     if (!ReadType(length, type)) return;
     const KcvMethod method = KeyTypeChoice->MethodFor(type);
     const TKeyParts keyParts(0);
@@ -227,11 +249,12 @@ void TKeyPartsTab::Generate() {
                            ") " + BytesToHex(generation.partCheckValues[i]);
         lines += QString::fromStdString(line) + u'\n';
         SecureWipe(line);
+        FGeneratedParts.push_back(generation.parts[i]);
     }
-    GeneratedParts->setPlainText(lines);
+    GeneratedParts->setPlainText(lines.trimmed());
     GeneratedCheckValue->SetText(BytesToHex(generation.keyCheckValue));
-    if (ShowGeneratedKey->isChecked()) GeneratedKey->SetText(BytesToHex(generation.key));
-    ShowMessage("Generated a " + ByteCount(length) + " key in " +
+    if (ShowGeneratedKey->isChecked()) ShowGeneratedKeyNow();
+    ShowMessage("Generated a " + std::to_string(length) + "-byte key in " +
                 std::to_string(generation.parts.size()) + " component" +
                 (generation.parts.size() == 1 ? "" : "s") + " (KCV by " + KcvMethodCaption(method) +
                 ")" +

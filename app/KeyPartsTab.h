@@ -5,7 +5,9 @@
 // a key (payment/KeyParts), with each component's check value shown as it
 // is typed and a warning when the key has even parity; and checks or
 // adjusts the parity of a key; and generates a random key in components,
-// each with its check value, the key itself shown only on request. Keys are
+// each with its check value, the key itself shown only while "Show key" is
+// ticked (made again from the components shown when it is ticked, emptied
+// when it is unticked). Keys are
 // DES, Triple-DES or AES by their length or as named. It takes no key from
 // the main window: its keys are the ones typed here.
 
@@ -25,6 +27,7 @@ class TKeyPartsTab : public TWorkbenchTab {
     Q_OBJECT
 public:
     TKeyPartsTab(const TMainWindowLink& link, QWidget* parent);
+    ~TKeyPartsTab() override;
     void Combine();
     void CheckParity();
     void AdjustParity();
@@ -47,7 +50,11 @@ public:
     TResultField* GeneratedCheckValue;
 
 private:
+    std::vector<std::string> FGeneratedParts;  // wiped when replaced and at the end
     void ShowPartCheckValue(int index);
+    // The generated key, the XOR of the components shown, in its field.
+    void ShowGeneratedKeyNow();
+    void ForgetGeneratedParts();
     // The type of a key of that length, or false with the fault shown.
     bool ReadType(std::size_t keyLength, KeyType& type);
 };

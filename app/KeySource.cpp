@@ -19,11 +19,19 @@ TKeySource::TKeySource(TMainKey mainKey, const QString& caption, QWidget* parent
       FMainKey(std::move(mainKey)),
       FMain(new QRadioButton(caption, this)),
       FOwn(new QRadioButton(QStringLiteral("Own key:"), this)),
-      FCheckValue(new QLabel(this)) {
+      FCheckValue(new QLabel(this)),
+      FWarningLabel(new QLabel(this)) {
     FMain->setObjectName(QStringLiteral("MainKey"));
     FOwn->setObjectName(QStringLiteral("OwnKey"));
     OwnKey->setObjectName(QStringLiteral("OwnKeyText"));
     FCheckValue->setObjectName(QStringLiteral("KeyCheckValue"));
+    FWarningLabel->setObjectName(QStringLiteral("KeyWarning"));
+    FWarningLabel->setWordWrap(true);
+    FWarningLabel->setTextFormat(Qt::PlainText);
+    QPalette warning = FWarningLabel->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
+    FWarningLabel->setPalette(warning);
+    FWarningLabel->hide();
     FMain->setChecked(true);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,6 +39,7 @@ TKeySource::TKeySource(TMainKey mainKey, const QString& caption, QWidget* parent
     layout->addWidget(FOwn, 1, 0);
     layout->addWidget(OwnKey, 1, 1);
     layout->addWidget(FCheckValue, 2, 0, 1, 2);
+    layout->addWidget(FWarningLabel, 3, 0, 1, 2);
     connect(FOwn, &QRadioButton::toggled, this, &TKeySource::Refresh);
     connect(OwnKey, &QLineEdit::textChanged, this, [this] {
         if (!FOwn->isChecked() && !OwnKey->text().isEmpty()) FOwn->setChecked(true);
@@ -58,6 +67,17 @@ void TKeySource::UseOwnKey(const std::string& keyText) {
 
 QString TKeySource::CheckValueText() const { return FCheckValue->text(); }
 
+void TKeySource::SetWarning(std::function<std::string()> warning) {
+    FWarning = std::move(warning);
+    Refresh();
+}
+
+std::string TKeySource::Warning() const {
+    return FWarning && !UsesOwnKey() ? FWarning() : std::string();
+}
+
+QString TKeySource::WarningText() const { return FWarningLabel->text(); }
+
 void TKeySource::SetTypeChoice(const TKeyTypeChoice* choice) {
     FTypeChoice = choice;
     Refresh();
@@ -66,6 +86,9 @@ void TKeySource::SetTypeChoice(const TKeyTypeChoice* choice) {
 // Every key with a type has a check value here, its method named: the MAC
 // work takes 8-byte keys too.
 void TKeySource::Refresh() {
+    const QString warning = QString::fromStdString(Warning());
+    FWarningLabel->setText(warning);
+    FWarningLabel->setVisible(!warning.isEmpty());
     std::string key;
     std::string problem;
     WipeOnExit wipeKey(key);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "app/FieldLook.h"
 #include "app/KeyTypeChoice.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
@@ -33,6 +34,7 @@ TMacTab::TMacTab(const TMainWindowLink& link, QWidget* parent)
     Length->setRange(static_cast<int>(TMac::kMinLength), static_cast<int>(TMac::kMaxAesLength));
     Length->setToolTip(QStringLiteral("4 to 8 bytes; CMAC under AES up to 16"));
     Length->setValue(static_cast<int>(TMac::kMaxLength));
+    TidyWhenEdited(*Length);
     AddRow(QStringLiteral("MAC bytes"), Length);
     MessageFormat =
         AddChoice("MacMessageFormat", QStringLiteral("Message is"),

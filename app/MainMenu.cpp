@@ -95,6 +95,8 @@ void TMainMenu::SelectAll() {
         FForm.Frame(), [](TEdit& e) { e.selectAll(); }, [](TMemo& m) { m.selectAll(); });
 }
 
+// Closing the main window saves the settings and ends the program, whatever
+// other window stands open.
 void TMainMenu::Quit() { FForm.Frame().close(); }
 
 void TMainMenu::ShowMessages() { FStatus.ShowHistory(); }
@@ -105,6 +107,8 @@ void TMainMenu::ShowWorkbench() {
     if (!FWorkbench) {
         FWorkbench = std::make_unique<TWorkbench>(FLink, FForm);
         connect(&FStatus, &TStatusLine::KeyChanged, FWorkbench.get(), &TWorkbench::MainKeyChanged);
+        connect(FWorkbench.get(), &TWorkbench::QuitRequested, this, &TMainMenu::Quit);
+        connect(FWorkbench.get(), &TWorkbench::MessageShown, &FStatus, &TStatusLine::AddToHistory);
     }
     FWorkbench->ShowBeside(FForm.Frame());
 }

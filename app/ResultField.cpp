@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/Edit.h"
 #include "app/FieldLook.h"
@@ -29,8 +30,13 @@ TResultField::TResultField(const char* name, TResultKind kind, TUseAsKey useAsKe
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Field, 1);
     layout->addWidget(CopyButton);
-    connect(CopyButton, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(QString::fromLatin1(Text())); });
+    // The button says "Copied" for a moment: the sign that it worked.
+    connect(CopyButton, &QPushButton::clicked, this, [this] {
+        QApplication::clipboard()->setText(QString::fromLatin1(Text()));
+        CopyButton->setText(QStringLiteral("Copied"));
+        QTimer::singleShot(1500, CopyButton,
+                           [this] { CopyButton->setText(QStringLiteral("Copy")); });
+    });
     if (kind == TResultKind::Key && FUseAsKey) {
         UseAsKeyButton = new QPushButton(QStringLiteral("Use as key"), this);
         UseAsKeyButton->setObjectName(base + QStringLiteral("UseAsKey"));

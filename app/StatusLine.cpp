@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -27,29 +28,41 @@ TStatusLine::TStatusLine(QStatusBar& bar, QObject* parent)
     FKeyWarning->setObjectName(QStringLiteral("StatusKeyWarning"));
     FKey->setObjectName(QStringLiteral("StatusKey"));
     for (QLabel* label : {FCommand, FKeyWarning, FKey}) label->setTextFormat(Qt::PlainText);
-    // Room for the words only: a long message is elided, not the bar widened.
-    FCommand->setMinimumWidth(1);
-    FCommand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Room for the words only: a long text is elided, not the bar widened.
+    for (QLabel* label : {FCommand, FKeyWarning}) {
+        label->setMinimumWidth(1);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->installEventFilter(this);
+    }
     FCommand->setCursor(Qt::PointingHandCursor);
-    FCommand->installEventFilter(this);
     QPalette warning = FKeyWarning->palette();
     warning.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
     FKeyWarning->setPalette(warning);
-    FKeyWarning->setWordWrap(false);
-    FKeyWarning->hide();
-    bar.addWidget(FCommand, 1);
-    bar.addPermanentWidget(FKeyWarning);
-    bar.addPermanentWidget(FKey);
+    // The command's line above, the key's below: a standing warning never
+    // takes the room of the command's message.
+    auto* lines = new QWidget;
+    auto* grid = new QGridLayout(lines);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(1);
+    grid->addWidget(FCommand, 0, 0, 1, 2);
+    grid->addWidget(FKeyWarning, 1, 0);
+    grid->addWidget(FKey, 1, 1);
+    grid->setColumnStretch(0, 1);
+    bar.addWidget(lines, 1);
 }
 
 QString TStatusLine::KeyText() const { return FKey->text(); }
-QString TStatusLine::KeyWarningText() const { return FKeyWarning->text(); }
+QString TStatusLine::KeyWarningText() const { return FWarning; }
 QString TStatusLine::CommandText() const { return FMessage; }
 
 void TStatusLine::ShowMessage(const QString& text) {
     FMessage = text;
     FCommand->setToolTip(text);
     Elide();
+    AddToHistory(text);
+}
+
+void TStatusLine::AddToHistory(const QString& text) {
     FHistory.emplace_back(QDateTime::currentDateTime(), text);
     if (FHistoryList != nullptr) FHistoryList->setPlainText(HistoryText());
 }
@@ -61,16 +74,18 @@ void TStatusLine::ShowOutcome(const TCommandOutcome& outcome, const std::string&
 
 void TStatusLine::ShowKey(const TKeyReport& report) {
     FKey->setText(Utf8(DescribeKey(report)));
-    const QString warning = Utf8(DescribeKeyWarning(report));
-    FKeyWarning->setText(warning);
-    FKeyWarning->setToolTip(warning);
-    FKeyWarning->setVisible(!warning.isEmpty());
+    FWarning = Utf8(DescribeKeyWarning(report));
+    FKeyWarning->setToolTip(FWarning);
+    Elide();
     emit KeyChanged();
 }
 
 void TStatusLine::Elide() {
-    const int room = std::max(1, FCommand->contentsRect().width());
-    FCommand->setText(FCommand->fontMetrics().elidedText(FMessage, Qt::ElideRight, room));
+    for (const auto& [label, text] :
+         {std::pair(FCommand, FMessage), std::pair(FKeyWarning, FWarning)}) {
+        const int room = std::max(1, label->contentsRect().width());
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    }
 }
 
 QString TStatusLine::HistoryText() const {
@@ -90,7 +105,7 @@ void TStatusLine::ShowHistory() {
         FHistoryList = new QPlainTextEdit(FHistoryWindow);
         FHistoryList->setObjectName(QStringLiteral("MessageHistory"));
         FHistoryList->setReadOnly(true);
-        FHistoryList->setLineWrapMode(QPlainTextEdit::NoWrap);
+        FHistoryList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         auto* layout = new QVBoxLayout(FHistoryWindow);
         layout->addWidget(FHistoryList);
         FHistoryWindow->resize(720, 360);
@@ -101,10 +116,8 @@ void TStatusLine::ShowHistory() {
 }
 
 bool TStatusLine::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FCommand) {
-        if (event->type() == QEvent::Resize) Elide();
-        if (event->type() == QEvent::MouseButtonRelease) ShowHistory();
-    }
+    if (event->type() == QEvent::Resize) Elide();
+    if (watched == FCommand && event->type() == QEvent::MouseButtonRelease) ShowHistory();
     return QObject::eventFilter(watched, event);
 }
 

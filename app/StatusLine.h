@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// The main window's status bar: on the right the key chosen under "Use key"
-// (name, length, check value, or what is wrong with it), led by a warning
-// when the variants are stale or the hex reading passed over characters of
-// the key; on the left, after every command, what it did in words. It shows
-// the reports that the window hands it (CommandOutcome.h, KeyReport.h) and
-// computes nothing.
+// The main window's status bar, two lines: above, after every command, what
+// it did in words, across the whole width; below, on the right the key
+// chosen under "Use key" (name, length, check value, or what is wrong with
+// it), and on the left the standing warning about it: stale variants, or
+// what the hex reading passed over in the key. It shows the reports that
+// the window hands it (CommandOutcome.h, KeyReport.h) and computes nothing.
 //
-// A message too long for its place is cut with "…" and shown whole in its
-// tooltip. Every message of the session is kept with its time; a click on
-// it, or View > Messages, lists them. Messages name keys by check value
-// only, never by their bytes.
+// A text too long for its place is cut with "…" and shown whole in its
+// tooltip. Every message of the session is kept with its time, the
+// workbench's too; a click on the message, or View > Messages, lists them.
+// Messages name keys by check value only, never by their bytes.
 
 #include <QDateTime>
 #include <QObject>
@@ -42,6 +42,9 @@ public:
     QString CommandText() const;
     // A message of the window's own, such as a failed self-test.
     void ShowMessage(const QString& text);
+    // Kept in the session's messages without being shown in the bar: the
+    // workbench's.
+    void AddToHistory(const QString& text);
     // warning: what leads the message, a stale variant's warning; "" none.
     void ShowOutcome(const TCommandOutcome& outcome, const std::string& warning = "");
     void ShowKey(const TKeyReport& report);
@@ -68,6 +71,7 @@ private:
     QLabel* FKeyWarning;
     QLabel* FKey;
     QString FMessage;
+    QString FWarning;
     std::vector<std::pair<QDateTime, QString>> FHistory;
     QDialog* FHistoryWindow = nullptr;
     QPlainTextEdit* FHistoryList = nullptr;

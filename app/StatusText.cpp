@@ -147,13 +147,14 @@ std::string StaleVariantWarning(const TKeyReport& report) {
     return report.chosenStale ? report.name + " was" + StaleText(report) : "";
 }
 
+std::string StaleVariantsWarning(const TKeyReport& report) {
+    return report.variantsStale ? "The variant fields were" + StaleText(report) : "";
+}
+
 std::string DescribeKeyWarning(const TKeyReport& report) {
     std::vector<std::string> parts;
-    if (report.chosenStale) {
-        parts.push_back(StaleVariantWarning(report));
-    } else if (report.variantsStale) {
-        parts.push_back("The variant fields were" + StaleText(report));
-    }
+    parts.push_back(report.chosenStale ? StaleVariantWarning(report)
+                                       : StaleVariantsWarning(report));
     parts.push_back(SkipWarning("key field", report.keyFieldSkips));
     if (report.variant) parts.push_back(SkipWarning(report.name + " field", report.chosenSkips));
     std::string text;

@@ -35,6 +35,12 @@ std::string DescribeKeyWarning(const TKeyReport& report);
 // The first part of that alone, for a chosen stale variant; "" otherwise.
 std::string StaleVariantWarning(const TKeyReport& report);
 
+// The same of the variant fields as a whole, whatever "Use key" holds; ""
+// when they were made from the key the key field holds:
+//   "The variant fields were made from another key (KCV 08D7B4); the key
+//    field now holds KCV 1A2B3C — press Generate Variants"
+std::string StaleVariantsWarning(const TKeyReport& report);
+
 // What the hex reading passed over beyond blanks, tabs and line breaks, or
 // "" when nothing else:
 //   "; 2 characters skipped as no hex pair, the first 'G' at character 7"

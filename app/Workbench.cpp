@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QScreen>
 #include <QSettings>
@@ -50,14 +51,25 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
                               "DukptTab", "CipherTab",   "KeyBlockTab", "OdaTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
+    for (int i = 0; i < Tabs->count(); ++i) {
+        auto* tab = static_cast<TWorkbenchTab*>(Tabs->widget(i));
+        tab->FollowReadingOrder();
+        const QString name = Tabs->tabText(i).remove(u'&');
+        connect(tab, &TWorkbenchTab::MessageShown, this, [this, name](const QString& text) {
+            emit MessageShown(QStringLiteral("Workbench, ") + name + QStringLiteral(": ") + text);
+        });
+    }
     RememberChoices();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Tabs);
-    for (const QKeySequence& close :
-         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        auto* shortcut = new QShortcut(close, this);
-        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
-    }
+    // Escape is no shortcut: a shortcut would take it from an open list.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
+            &QWidget::close);
+    // The main window's File > Quit key, whatever the platform makes it.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setObjectName(QStringLiteral("QuitShortcut"));
+    connect(quit, &QShortcut::activated, this, &TWorkbench::QuitRequested);
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(640, 600);
 }
 
@@ -91,6 +103,14 @@ void TWorkbench::RememberChoices() {
     }
 }
 
+void TWorkbench::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TWorkbench::MainKeyChanged() {
     for (TWorkbenchTab* tab : FTabs) {
         if (tab->KeySource() != nullptr) tab->KeySource()->Refresh();
@@ -98,18 +118,37 @@ void TWorkbench::MainKeyChanged() {
 }
 
 QPoint PlaceBeside(const QRect& mainFrame, const QSize& frame, const QRect& room) {
-    const QPoint right(mainFrame.right() + 1 + kGap, mainFrame.top());
-    if (!room.isValid() || right.x() + frame.width() <= room.right() + 1) return right;
+    if (!room.isValid()) return {mainFrame.right() + 1 + kGap, mainFrame.top()};
+    const int top =
+        std::max(room.top(), std::min(mainFrame.top(), room.bottom() + 1 - frame.height()));
+    const int right = mainFrame.right() + 1 + kGap;
+    if (right + frame.width() <= room.right() + 1) return {right, top};
     const int left = mainFrame.left() - kGap - frame.width();
-    if (left >= room.left()) return {left, mainFrame.top()};
-    return {std::max(room.left(), room.right() + 1 - frame.width()), mainFrame.top()};
+    if (left >= room.left()) return {left, top};
+    return {std::max(room.left(), room.right() + 1 - frame.width()), top};
 }
 
+// Before its first showing the window manager has not framed the window
+// yet: the main window's frame, drawn by the same manager, stands for its
+// title bar and border. The client area is placed, which every manager
+// takes as it is, with the frame around it inside the room.
 void TWorkbench::ShowBeside(const QWidget& mainWindow) {
     if (!isVisible()) {
         const QScreen* screen = mainWindow.screen();
-        move(PlaceBeside(mainWindow.frameGeometry(), frameGeometry().size(),
-                         screen != nullptr ? screen->availableGeometry() : QRect()));
+        const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+        const QRect outer = mainWindow.frameGeometry();
+        const QRect inner = mainWindow.geometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                             outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        if (layout() != nullptr) layout()->activate();
+        QSize client = size().expandedTo(minimumSizeHint());
+        if (room.isValid()) {
+            client.setHeight(
+                std::max(minimumSizeHint().height(),
+                         std::min(client.height(), room.height() - frame.top() - frame.bottom())));
+        }
+        const QPoint place = PlaceBeside(outer, client.grownBy(frame), room);
+        setGeometry(QRect(place + QPoint(frame.left(), frame.top()), client));
     }
     show();
     raise();

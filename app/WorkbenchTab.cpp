@@ -1,16 +1,68 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/WorkbenchTab.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/StatusText.h"
 #include "app/StrictField.h"
 
 namespace keymint {
+namespace {
+
+void CollectLayout(const QLayout& layout, std::vector<QWidget*>& widgets);
+
+// A control that the Tab key stops at, or the controls inside a widget made
+// of several, in the order the reader meets them.
+void CollectWidget(QWidget* widget, std::vector<QWidget*>& widgets) {
+    if (widget == nullptr) return;
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+        widgets.push_back(tabs);
+        for (int i = 0; i < tabs->count(); ++i) CollectWidget(tabs->widget(i), widgets);
+        return;
+    }
+    if (widget->layout() != nullptr) return CollectLayout(*widget->layout(), widgets);
+    if ((widget->focusPolicy() & Qt::TabFocus) != 0) widgets.push_back(widget);
+}
+
+void CollectItem(QLayoutItem* item, std::vector<QWidget*>& widgets) {
+    if (item == nullptr) return;
+    if (item->layout() != nullptr) return CollectLayout(*item->layout(), widgets);
+    CollectWidget(item->widget(), widgets);
+}
+
+void CollectLayout(const QLayout& layout, std::vector<QWidget*>& widgets) {
+    if (const auto* form = qobject_cast<const QFormLayout*>(&layout)) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            for (const auto role :
+                 {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
+                CollectItem(form->itemAt(row, role), widgets);
+        }
+        return;
+    }
+    std::vector<std::pair<std::pair<int, int>, QLayoutItem*>> items;  // (row, column), item
+    const auto* grid = qobject_cast<const QGridLayout*>(&layout);
+    for (int i = 0; i < layout.count(); ++i) {
+        int row = 0, column = i, rowSpan = 0, columnSpan = 0;
+        if (grid != nullptr) grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        items.push_back({{row, column}, layout.itemAt(i)});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [place, item] : items) CollectItem(item, widgets);
+}
+
+}  // namespace
 
 TWorkbenchTab::TWorkbenchTab(TMainWindowLink link, QWidget* parent)
     : QWidget(parent),
@@ -33,10 +85,48 @@ TWorkbenchTab::TWorkbenchTab(TMainWindowLink link, QWidget* parent)
 
 QString TWorkbenchTab::MessageText() const { return FMessage->text(); }
 
+void TWorkbenchTab::FollowReadingOrder() {
+    std::vector<QWidget*> chain;
+    CollectLayout(*FLayout, chain);
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
 TKeySource* TWorkbenchTab::AddKeySource(TMainKey mainKey, const QString& caption) {
     FKeySource = new TKeySource(std::move(mainKey), caption, this);
+    FKeySource->SetWarning([this]() -> std::string {
+        return FLink.keyReport ? StaleVariantWarning(FLink.keyReport()) : "";
+    });
     FLayout->insertWidget(0, FKeySource);
+    WatchInput(FKeySource->OwnKey);
     return FKeySource;
+}
+
+TKeySource* TWorkbenchTab::AddBaseKeySource(const QString& caption) {
+    AddKeySource(FLink.keyField, caption);
+    FKeySource->SetWarning(nullptr);
+    return FKeySource;
+}
+
+QCheckBox* TWorkbenchTab::AddShowKeys(const char* name, const QString& caption,
+                                      const QString& tooltip, std::function<void()> show,
+                                      std::function<void()> hide) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(QLatin1String(name));
+    box->setToolTip(tooltip);
+    connect(box, &QCheckBox::toggled, this,
+            [show = std::move(show), hide = std::move(hide)](bool on) { on ? show() : hide(); });
+    return box;
+}
+
+void TWorkbenchTab::WatchInput(QWidget* input) {
+    const auto forget = [this] { FMessage->clear(); };
+    if (auto* field = qobject_cast<QLineEdit*>(input)) {
+        connect(field, &QLineEdit::textChanged, this, forget);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(input)) {
+        connect(memo, &QPlainTextEdit::textChanged, this, forget);
+    } else if (auto* box = qobject_cast<QComboBox*>(input)) {
+        connect(box, &QComboBox::currentIndexChanged, this, forget);
+    }
 }
 
 TStrictField* TWorkbenchTab::AddField(const char* name, const QString& label,
@@ -44,6 +134,7 @@ TStrictField* TWorkbenchTab::AddField(const char* name, const QString& label,
     auto* field = new TStrictField(reading, label, this);
     field->setObjectName(QLatin1String(name));
     AddRow(label, field);
+    WatchInput(field);
     return field;
 }
 
@@ -51,6 +142,7 @@ TStrictMemo* TWorkbenchTab::AddMemo(const char* name, const QString& label, TFie
     auto* memo = new TStrictMemo(reading, label, this);
     memo->setObjectName(QLatin1String(name));
     AddRow(label, memo);
+    WatchInput(memo);
     return memo;
 }
 
@@ -60,6 +152,7 @@ QComboBox* TWorkbenchTab::AddChoice(const char* name, const QString& label,
     box->setObjectName(QLatin1String(name));
     for (const auto& [caption, value] : items) box->addItem(QLatin1String(caption), value);
     AddRow(label, box);
+    WatchInput(box);
     return box;
 }
 
@@ -104,13 +197,20 @@ bool TWorkbenchTab::Read(TStrictInput& input, std::string& value) {
 }
 
 bool TWorkbenchTab::ReadKey(std::string& key) {
+    FKeyWarning.clear();
     if (FKeySource->UsesOwnKey()) return Read(*FKeySource->OwnKey, key);
+    FKeyWarning = FKeySource->Warning();
     std::string problem;
     return FKeySource->Read(key, problem);
 }
 
+// The stale variant's warning leads, as in the main window's status bar.
 void TWorkbenchTab::ShowMessage(const std::string& text) {
-    FMessage->setText(QString::fromStdString(text));
+    const std::string shown =
+        FKeyWarning.empty() || text.empty() ? text : FKeyWarning + " \u00B7 " + text;
+    FKeyWarning.clear();
+    FMessage->setText(QString::fromStdString(shown));
+    if (!shown.empty()) emit MessageShown(FMessage->text());
 }
 
 void TWorkbenchTab::ShowError(std::int32_t errorNumber, const std::string& words) {

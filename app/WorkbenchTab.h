@@ -8,6 +8,8 @@
 // A new tab derives from TWorkbenchTab, takes a TMainWindowLink, and in its
 // constructor calls, in this order:
 //   AddKeySource(link.chosenKey, caption)   when its commands take a key
+//                                           (AddBaseKeySource(caption) for
+//                                           the key field itself)
 //   AddField / AddMemo / AddChoice          inputs; fields read strictly
 //   AddButton(name, caption, tooltip)       one per command
 //   AddResult(name, label, kind)            one per result; TResultKind::Key
@@ -15,9 +17,15 @@
 // Each command then reads with ReadKey() and Read(field, value) and returns
 // at once when either refuses; it shows a failed operation with
 // ShowError(n, words), which clears every result, and a warning or a note
-// with ShowMessage. Its combo boxes with an object name, and check boxes
-// marked with the kRememberedProperty property, are remembered between runs
-// by the workbench; fields never are.
+// with ShowMessage. A command that took the main window's chosen key while
+// it is a stale variant has its message led by the main window's warning,
+// as the main window's own commands do; the key chooser shows it too. The
+// message line empties when an input changes, and every message goes to
+// the main window's View > Messages. Its combo boxes with an object name,
+// and check boxes marked with the kRememberedProperty property, are
+// remembered between runs by the workbench; fields never are. The Tab key
+// follows the reading order of the tab (FollowReadingOrder). A check box
+// that shows keys is made with AddShowKeys.
 
 #include <QWidget>
 #include <cstdint>
@@ -27,12 +35,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/KeyReport.h"
 #include "app/KeySource.h"
 #include "app/ResultField.h"
 #include "app/StrictText.h"
 
+class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -54,6 +65,9 @@ struct TMainWindowLink {
     std::function<int()> chosenUse;  // the index chosen under "Use key"; -1 for none
     std::function<std::pair<std::string, std::string>()> memos;  // left and right memo
     TUseAsKey useAsKey;  // puts a key, as hex text, into the key field
+    // The key under "Use key" as the main window's status bar reports it:
+    // whether its variants were made from another key.
+    std::function<TKeyReport()> keyReport;
 };
 
 class TWorkbenchTab : public QWidget {
@@ -63,10 +77,27 @@ public:
     TKeySource* KeySource() const { return FKeySource; }
     QString MessageText() const;
 
+    // Chains the Tab key through the tab's controls in the order its
+    // layouts show them, top to bottom and left to right; the workbench
+    // calls it once the tab is built.
+    void FollowReadingOrder();
+
+signals:
+    // Every message the line shows, for the main window's message list.
+    void MessageShown(const QString& text);
+
 protected:
     TWorkbenchTab(TMainWindowLink link, QWidget* parent);
 
     TKeySource* AddKeySource(TMainKey mainKey, const QString& caption);
+    // The main window's key field itself, whatever "Use key" holds.
+    TKeySource* AddBaseKeySource(const QString& caption);
+    // A "Show keys" switch, off at every start and never remembered:
+    // ticking it calls show (which derives the keys again from the inputs
+    // and shows them), unticking it calls hide (which empties every key
+    // field it filled).
+    QCheckBox* AddShowKeys(const char* name, const QString& caption, const QString& tooltip,
+                           std::function<void()> show, std::function<void()> hide);
     TStrictField* AddField(const char* name, const QString& label, TFieldReading reading);
     TStrictMemo* AddMemo(const char* name, const QString& label, TFieldReading reading);
     QComboBox* AddChoice(const char* name, const QString& label,
@@ -92,8 +123,12 @@ protected:
     const TMainWindowLink& Link() const { return FLink; }
 
 private:
+    // Empties the message line when an input changes.
+    void WatchInput(QWidget* input);
+
     TMainWindowLink FLink;
     TKeySource* FKeySource = nullptr;
+    std::string FKeyWarning;  // leads the next message of a command that read the key
     QVBoxLayout* FLayout;
     QFormLayout* FFields;
     QHBoxLayout* FButtons;

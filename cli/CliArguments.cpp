@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "codecs/TextFaults.h"
+
 namespace keymint {
 
 namespace {
@@ -18,7 +20,7 @@ bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] =
 
 // Only a "--word" is named back; anything else might be a mistyped key.
 std::string UnknownOptionProblem(const std::string& name) {
-    if (name.rfind("--", 0) == 0) return "unknown option " + name;
+    if (name.rfind("--", 0) == 0) return "unknown option " + ShownText(name);
     return "unknown option";
 }
 

@@ -6,6 +6,7 @@
 #include "cli/DesFileCommand.h"
 #include "cli/DiagnoseCommand.h"
 #include "cli/DukptCommand.h"
+#include "cli/EmvCommand.h"
 #include "cli/KeyBlockCommand.h"
 #include "cli/KeyCommands.h"
 #include "cli/KeyGenerateCommand.h"
@@ -40,6 +41,7 @@ constexpr const CliCommand* kCommands[] = {
     &kDiagnoseCommand,
     &kSelfTestCommand,
     &kDukptCommand,
+    &kEmvCommand,
 };
 // clang-format on
 

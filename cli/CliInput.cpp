@@ -26,6 +26,11 @@ bool TextArgument(const std::vector<std::string>& positionals, std::size_t index
     return ReadBounded(io, limit, text);
 }
 
+void DropLineEnd(std::string& text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+}
+
 bool ReadPiece(std::istream& in, std::size_t pieceSize, std::string& piece) {
     piece.resize(pieceSize);
     in.read(piece.data(), static_cast<std::streamsize>(pieceSize));

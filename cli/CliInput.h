@@ -32,6 +32,10 @@ bool ReadsStandardInput(const std::vector<std::string>& positionals, std::size_t
 bool TextArgument(const std::vector<std::string>& positionals, std::size_t index, CliStreams& io,
                   std::size_t limit, std::string& text);
 
+// Drops the line end ("\n" or "\r\n") that standard input brings with a
+// text read as one line: it is not part of the text.
+void DropLineEnd(std::string& text);
+
 // The next piece of at most pieceSize bytes; false at the end of in.
 bool ReadPiece(std::istream& in, std::size_t pieceSize, std::string& piece);
 

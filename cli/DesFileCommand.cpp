@@ -17,6 +17,7 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/KeyInput.h"
 #include "cli/OutputTarget.h"
+#include "codecs/TextFaults.h"
 #include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
@@ -58,12 +59,14 @@ const char kDesFileUsage[] =
     "succeeds, keeping its mode, owner and group (a new OUTPUT gets mode 0600);\n"
     "an OUTPUT you could not write, or whose owner or group cannot be kept, is\n"
     "refused before anything is written. The temporary file has no name until\n"
-    "the end where the file system allows it, so no signal leaves it behind;\n"
-    "else a signal that ends the run removes it. A symbolic link is written\n"
-    "through to its target; in a world-writable sticky directory (/tmp) only a\n"
-    "link of yours or of the directory's owner is followed, as the kernel's\n"
-    "protected_symlinks rule has it. Any other OUTPUT (a device, a FIFO,\n"
-    "standard output) is written directly, and what was written before a\n"
+    "the end where the file system allows it, so that only a SIGKILL in the\n"
+    "instant an existing OUTPUT is replaced can leave it behind; else every\n"
+    "signal that ends the run, but SIGKILL, removes it. A symbolic link in\n"
+    "OUTPUT's path is followed; in a world-writable sticky directory (/tmp)\n"
+    "only a link of yours or of the directory's owner, as the kernel's\n"
+    "protected_symlinks rule has it, for a folder's name as for the file's.\n"
+    "A link to a file is written through to it. Any other OUTPUT (a device, a\n"
+    "FIFO, standard output) is written directly, and what was written before a\n"
     "failure stays. OUTPUT must not be INPUT.\n";
 
 const CommandShape kShape{.name = kCommand,
@@ -142,8 +145,9 @@ bool IsTheInput(const struct stat& input, const std::string& output) {
     return input.st_dev == info.st_dev && input.st_ino == info.st_ino;
 }
 
+// A file's name as messages show it, its control bytes as hex.
 std::string Shown(const std::string& path, const char* standardName) {
-    return path == "-" ? standardName : path;
+    return path == "-" ? standardName : ShownText(path);
 }
 
 // "-" stands for standard input as INPUT and for standard output as

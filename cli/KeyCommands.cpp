@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/KeyCommands.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 
@@ -104,15 +105,16 @@ struct Variants {
     Variants& operator=(const Variants&) = delete;
 };
 
-// A KCV length: a number from 1 to 16, in plain decimal digits.
+// A KCV length: a number from 1 up, in plain decimal digits; any past the
+// longest block reads as one past it.
 bool ParseKcvLength(const std::string& text, std::size_t& length) {
-    if (text.empty() || text.size() > 2 || text[0] == '0') return false;
+    if (text.empty() || text[0] == '0') return false;
     std::size_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
+        // Past every block, however many digits: the block's check says so.
+        value = std::min(value * 10 + static_cast<std::size_t>(c - '0'), kMaxKcvLength + 1);
     }
-    if (value > kMaxKcvLength) return false;
     length = value;
     return true;
 }
@@ -178,7 +180,7 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
     const bool lengthGiven = parsed.values.count("--length") != 0;
     std::size_t length = kDefaultKcvLength;
     if (lengthGiven && !ParseKcvLength(parsed.values.at("--length"), length))
-        return UsageError(io, kKcvShape, "--length takes a number from 1 to 16");
+        return UsageError(io, kKcvShape, "--length takes a whole number of bytes from 1");
 
     std::string key;
     WipeOnExit wipeKey(key);
@@ -207,7 +209,7 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
     }
     if (length > block)
         return Failure(io, "kcv",
-                       "--length " + std::to_string(length) + ": the check value of a " +
+                       "--length " + parsed.values.at("--length") + ": the check value of a " +
                            KeyTypeName(type) + " key has at most " + std::to_string(block) +
                            " bytes");
     std::string checkValue;

@@ -12,6 +12,7 @@
 #include "cipher/PosixIo.h"
 #include "cipher/SecureWipe.h"
 #include "cli/CliInput.h"
+#include "codecs/TextFaults.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/KeyCheckValue.h"
 
@@ -84,7 +85,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
     std::string problem;
     if (fromFile) {
         source = {KeySource::File, parsed.values.at(options.file), ""};
-        source.label = label + " file " + source.name;
+        source.label = label + " file " + ShownText(source.name);
         const bool read = source.name == "-" ? ReadBounded(io, kMaxKeyText, text)
                                              : ReadKeyFile(source.name, text, problem);
         if (!read && problem.empty())
@@ -92,7 +93,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
                 "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a " + label;
     } else if (fromEnvironment) {
         source = {KeySource::Environment, parsed.values.at(options.environment), ""};
-        source.label = label + " variable " + source.name;
+        source.label = label + " variable " + ShownText(source.name);
         const char* value = std::getenv(source.name.c_str());
         if (value == nullptr)
             problem = "not set";

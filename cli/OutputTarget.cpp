@@ -2,19 +2,19 @@
 #include "cli/OutputTarget.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
-#include "cipher/PosixIo.h"
 #include "cipher/SystemRandom.h"
 #include "cli/SignalCleanup.h"
+#include "codecs/TextFaults.h"
 
 namespace keymint {
 
@@ -46,61 +46,135 @@ int NamedDescriptor(const std::string& path) {
     return fd;
 }
 
+[[noreturn]] void Throw(int error, const std::string& what, const std::string& path) {
+    throw std::system_error(error, std::generic_category(), what + " '" + ShownText(path) + "'");
+}
+
+// A directory descriptor that closes itself.
+class Directory {
+public:
+    explicit Directory(int fd) : FFd(fd) {}
+    ~Directory() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+    int Fd() const { return FFd; }
+    void Reset(int fd) {
+        if (FFd >= 0) ::close(FFd);
+        FFd = fd;
+    }
+    int Release() { return std::exchange(FFd, -1); }
+
+private:
+    int FFd;
+};
+
+// A directory reached by name from another, never through a link.
+int OpenDirectoryAt(int at, const char* name) {
+    return ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Pushes the parts of text onto pending so that the first part is taken
+// first. Empty parts ("a//b") are dropped, but a final slash asks for a
+// directory, and stands as a last part ".".
+void PushParts(std::vector<std::string>& pending, const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t slash = text.find('/'); slash != std::string::npos;
+         start = slash + 1, slash = text.find('/', start))
+        parts.push_back(text.substr(start, slash - start));
+    parts.push_back(text.substr(start));
+    if (parts.back().empty()) parts.back() = ".";
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        if (!part->empty()) pending.push_back(*part);
+}
+
+std::string Joined(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
 // The kernel's protected_symlinks rule: a link in a directory that is
 // world-writable and sticky is followed only by its owner, or when its owner
-// owns the directory too.
-void CheckLinkMayBeFollowed(const std::filesystem::path& link, const struct stat& linkInfo,
-                            const std::string& path) {
+// owns the directory too. place is the link as the walk reached it.
+void CheckLinkMayBeFollowed(int directory, const struct stat& linkInfo, const std::string& place) {
     if (linkInfo.st_uid == ::geteuid()) return;
-    const std::filesystem::path parent = link.has_parent_path() ? link.parent_path() : ".";
-    struct stat directory {};
-    if (::stat(parent.c_str(), &directory) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot examine '" + path + "'");
+    struct stat info {};
+    if (::fstat(directory, &info) != 0) Throw(errno, "cannot examine", place);
     const mode_t sticky = S_ISVTX | S_IWOTH;
-    if ((directory.st_mode & sticky) != sticky || directory.st_uid == linkInfo.st_uid) return;
+    if ((info.st_mode & sticky) != sticky || info.st_uid == linkInfo.st_uid) return;
     throw std::system_error(EACCES, std::generic_category(),
-                            "not following the symbolic link '" + link.string() +
+                            "not following the symbolic link '" + ShownText(place) +
                                 "': in a world-writable sticky directory, a link whose owner is "
                                 "neither the directory's owner nor the user is not followed "
                                 "(the kernel's protected_symlinks rule)");
 }
 
-// Follows a chain of symbolic links by their texts, a relative one from the
-// link's own directory, to the first name that is not a link: an existing
-// file, or the missing name a dangling link points at. Each link must pass
-// the protected_symlinks rule.
-std::string ResolveLinks(const std::string& path) {
-    std::filesystem::path current(path);
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+std::string LinkText(int directory, const std::string& name, const std::string& place) {
+    char text[kMaxLinkText + 1];
+    const ssize_t length = ::readlinkat(directory, name.c_str(), text, sizeof text);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof text)
+        Throw(length < 0 ? errno : ENAMETOOLONG, "cannot resolve", place);
+    if (length == 0) Throw(ENOENT, "cannot resolve", place);
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+// Walks path one part at a time from a directory descriptor, as the kernel
+// walks it, with every symbolic link on the way (a folder's name as much as
+// the last part) checked by the protected_symlinks rule and followed by
+// hand, a relative one from its own directory. Ends at the first last part
+// that is not a link: an existing file, or the missing name that OUTPUT or a
+// dangling link gives. directory is then that part's folder, open.
+struct WalkedPath {
+    int directory = -1;
+    std::string name;
+};
+
+WalkedPath Walk(const std::string& path) {
+    if (path.empty()) Throw(ENOENT, "cannot open", path);
+    const bool absolute = path.front() == '/';
+    Directory directory(OpenDirectoryAt(AT_FDCWD, absolute ? "/" : "."));
+    if (directory.Fd() < 0) Throw(errno, "cannot open", path);
+    std::string where = absolute ? "/" : "";  // the folder reached, as the walk spells it
+    std::vector<std::string> pending;
+    PushParts(pending, path);
+    int links = 0;
+    while (true) {
+        const std::string part = pending.back();
+        pending.pop_back();
+        const bool last = pending.empty();
+        if (part == "." && !last) continue;
+        const std::string place = Joined(where, part);
+        if (last && (part == "." || part == "..")) return {directory.Release(), part};
         struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
-        CheckLinkMayBeFollowed(current, info, path);
-        char text[kMaxLinkText + 1];
-        const ssize_t length = ::readlink(current.c_str(), text, sizeof text);
-        if (length < 0 || static_cast<std::size_t>(length) >= sizeof text)
-            throw std::system_error(length < 0 ? errno : ENAMETOOLONG, std::generic_category(),
-                                    "cannot resolve '" + path + "'");
-        const std::filesystem::path next(std::string(text, static_cast<std::size_t>(length)));
-        current = next.is_absolute() ? next : current.parent_path() / next;
+        if (::fstatat(directory.Fd(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && last) return {directory.Release(), part};
+            Throw(errno, "cannot open", place);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (++links > kMaxLinks) Throw(ELOOP, "cannot resolve", path);
+            CheckLinkMayBeFollowed(directory.Fd(), info, place);
+            const std::string text = LinkText(directory.Fd(), part, place);
+            if (text.front() == '/') {
+                directory.Reset(OpenDirectoryAt(AT_FDCWD, "/"));
+                if (directory.Fd() < 0) Throw(errno, "cannot open", place);
+                where = "/";
+            }
+            PushParts(pending, text);
+            continue;
+        }
+        if (last) return {directory.Release(), part};
+        // O_NOFOLLOW: a link swapped in since fstatat is refused (ENOTDIR).
+        directory.Reset(OpenDirectoryAt(directory.Fd(), part.c_str()));
+        if (directory.Fd() < 0) Throw(errno, "cannot open", place);
+        where = place;
     }
-    throw std::system_error(ELOOP, std::generic_category(), "cannot resolve '" + path + "'");
 }
 
-std::filesystem::path DirectoryOf(const std::string& target) {
-    const std::filesystem::path path(target);
-    return path.has_parent_path() ? path.parent_path() : ".";
-}
-
-// ".NAME.keymint-" or, short, ".keymint-", in the target's directory; the
-// caller adds six characters.
-std::string TemporaryPrefix(const std::string& target, bool shortName) {
-    std::string hidden = ".";
-    if (!shortName) {
-        hidden += std::filesystem::path(target).filename().string();
-        hidden += '.';
-    }
-    hidden += "keymint-";
-    return (DirectoryOf(target) / hidden).string();
+// ".NAME.keymint-" or, short, ".keymint-"; the caller adds six characters.
+std::string TemporaryPrefix(const std::string& name, bool shortName) {
+    return shortName ? ".keymint-" : "." + name + ".keymint-";
 }
 
 // Six random characters of the kind mkstemp puts in place of XXXXXX.
@@ -114,6 +188,25 @@ bool RandomSuffix(std::string& suffix) {
     return true;
 }
 
+// Gives a new hidden name beside name in directory to a file by create
+// (which sets errno when it fails), with a fresh random suffix after a name
+// taken and the short prefix where the long one is too long. False with
+// errno when no name could be given.
+template <typename Create>
+bool GiveHiddenName(const std::string& name, Create create, std::string& chosen) {
+    std::string suffix;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!RandomSuffix(suffix)) return false;
+        for (const bool shortName : {false, true}) {
+            chosen = TemporaryPrefix(name, shortName) + suffix;
+            if (create(chosen)) return true;
+            if (errno != ENAMETOOLONG) break;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 // An unnamed file reaches a name through its descriptor's entry in /proc.
 bool ProcFdAvailable() { return ::access("/proc/self/fd", X_OK) == 0; }
 
@@ -125,20 +218,23 @@ OutputTarget::OutputTarget(std::string path, Temporary temporary) : FPath(std::m
         FFd = named;
         return;
     }
-    const std::string target = ResolveLinks(FPath);
-    struct stat info {};
-    const bool exists = ::lstat(target.c_str(), &info) == 0;
-    if (!exists && errno != ENOENT) Fail("cannot examine");
-    if (exists && !S_ISREG(info.st_mode)) {
-        OpenDirectly(target);
-        return;
-    }
-    // What cp and ">" would refuse: the effective user's right to write the
-    // file itself, not only its directory, which the rename needs.
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail("cannot open");
+    const WalkedPath walked = Walk(FPath);
+    FDirectory = walked.directory;
+    FName = walked.name;
     try {
-        if (temporary == Temporary::Named || !CreateUnnamed(target)) CreateNamed(target);
-        CopyOwnerAndMode(target);
+        struct stat info {};
+        const bool exists = ::fstatat(FDirectory, FName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno != ENOENT) Fail("cannot examine");
+        if (exists && !S_ISREG(info.st_mode)) {
+            OpenDirectly();
+            return;
+        }
+        // What cp and ">" would refuse: the effective user's right to write
+        // the file itself, not only its directory, which the rename needs.
+        if (exists && ::faccessat(FDirectory, FName.c_str(), W_OK, AT_EACCESS) != 0)
+            Fail("cannot open");
+        if (temporary == Temporary::Named || !CreateUnnamed()) CreateNamed();
+        CopyOwnerAndMode();
     } catch (...) {
         Release();
         throw;
@@ -148,25 +244,28 @@ OutputTarget::OutputTarget(std::string path, Temporary temporary) : FPath(std::m
 OutputTarget::~OutputTarget() { Release(); }
 
 void OutputTarget::Release() {
-    if (!FTemporaryPath.empty()) RemoveTemporary();
+    if (!FTemporaryName.empty()) RemoveTemporary();
     if (FOwned && FFd >= 0) ::close(FFd);
     FFd = -1;
+    if (FDirectory >= 0) ::close(FDirectory);
+    FDirectory = -1;
 }
 
 // The links have been followed and checked already; O_NOFOLLOW keeps a
 // link put in the target's place meanwhile from being followed unchecked.
-void OutputTarget::OpenDirectly(const std::string& target) {
-    FFd = OpenFile(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+void OutputTarget::OpenDirectly() {
+    do {
+        FFd = ::openat(FDirectory, FName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    } while (FFd < 0 && errno == EINTR);
     if (FFd < 0) Fail("cannot open");
     FOwned = true;
 }
 
 // False, with nothing created, when the file system or the system offers no
 // unnamed files; throws for any other reason the directory refuses one.
-bool OutputTarget::CreateUnnamed(const std::string& target) {
+bool OutputTarget::CreateUnnamed() {
     if (!ProcFdAvailable()) return false;
-    FTarget = target;
-    FFd = OpenFile(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    FFd = ::openat(FDirectory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (FFd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
         Fail("cannot create a temporary file for");
@@ -176,27 +275,27 @@ bool OutputTarget::CreateUnnamed(const std::string& target) {
     return true;
 }
 
-void OutputTarget::CreateNamed(const std::string& target) {
-    FTarget = target;
+void OutputTarget::CreateNamed() {
     const HeldSignals held;
-    for (const bool shortName : {false, true}) {
-        std::string pattern = TemporaryPrefix(target, shortName) + "XXXXXX";
-        FFd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (FFd >= 0) {
-            FTemporaryPath = pattern;
-            break;
-        }
-        if (errno != ENAMETOOLONG) break;
-    }
-    if (FFd < 0) Fail("cannot create a temporary file for");
+    std::string name;
+    const bool created = GiveHiddenName(
+        FName,
+        [&](const std::string& candidate) {
+            FFd = ::openat(FDirectory, candidate.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            return FFd >= 0;
+        },
+        name);
+    if (!created) Fail("cannot create a temporary file for");
+    FTemporaryName = name;
     FOwned = true;
     FReplaces = true;
     try {
-        ArmRemovalOnSignal(FTemporaryPath);
+        ArmRemovalOnSignal(FDirectory, FTemporaryName);
     } catch (...) {
         // Not armed: the name armed now, if any, is another file's.
-        ::unlink(FTemporaryPath.c_str());
-        FTemporaryPath.clear();
+        ::unlinkat(FDirectory, FTemporaryName.c_str(), 0);
+        FTemporaryName.clear();
         throw;
     }
 }
@@ -204,11 +303,12 @@ void OutputTarget::CreateNamed(const std::string& target) {
 // chown clears the set-user and set-group bits, so the owner comes first.
 // An owner or group that cannot be kept stops the run before any byte is
 // written: replacing the file would give it away silently.
-void OutputTarget::CopyOwnerAndMode(const std::string& target) {
+void OutputTarget::CopyOwnerAndMode() {
     mode_t mode = 0600;
     struct stat existing {};
     struct stat created {};
-    if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (::fstatat(FDirectory, FName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(existing.st_mode)) {
         if (::fstat(FFd, &created) != 0) Fail("cannot examine the temporary file for");
         mode = existing.st_mode & 07777;
         if ((existing.st_uid != created.st_uid || existing.st_gid != created.st_gid) &&
@@ -220,15 +320,15 @@ void OutputTarget::CopyOwnerAndMode(const std::string& target) {
 
 void OutputTarget::RemoveTemporary() {
     const HeldSignals held;
-    ::unlink(FTemporaryPath.c_str());
+    ::unlinkat(FDirectory, FTemporaryName.c_str(), 0);
     DisarmRemovalOnSignal();
-    FTemporaryPath.clear();
+    FTemporaryName.clear();
 }
 
 void OutputTarget::Commit() {
     if (!FOwned) return;
     if (FReplaces && ::fsync(FFd) != 0) Fail("cannot write");
-    if (FReplaces && FTemporaryPath.empty()) {
+    if (FReplaces && FTemporaryName.empty()) {
         CommitUnnamed();
         return;
     }
@@ -237,42 +337,38 @@ void OutputTarget::Commit() {
     if (::close(fd) != 0) Fail("cannot write");
     if (!FReplaces) return;
     const HeldSignals held;
-    if (::rename(FTemporaryPath.c_str(), FTarget.c_str()) != 0) Fail("cannot replace");
+    if (::renameat(FDirectory, FTemporaryName.c_str(), FDirectory, FName.c_str()) != 0)
+        Fail("cannot replace");
     DisarmRemovalOnSignal();
-    FTemporaryPath.clear();
+    FTemporaryName.clear();
 }
 
-// The unnamed file gets a hidden name beside OUTPUT and is renamed onto it,
-// with the signals held back so that none can come between the two.
+// Where OUTPUT does not exist, the unnamed file is linked in as OUTPUT at
+// once, so that it never has another name. Otherwise it gets a hidden name
+// beside OUTPUT and is renamed onto it, with the signals held back so that
+// none that can be caught comes between the two; only SIGKILL can, and
+// then leaves the complete file under its hidden name.
 void OutputTarget::CommitUnnamed() {
     const HeldSignals held;
     const std::string source = "/proc/self/fd/" + std::to_string(FFd);
-    std::string name;
-    std::string suffix;
-    bool linked = false;
-    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-        if (!RandomSuffix(suffix)) Fail("cannot name the temporary file for");
-        for (const bool shortName : {false, true}) {
-            name = TemporaryPrefix(FTarget, shortName) + suffix;
-            linked =
-                ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-            if (linked || errno != ENAMETOOLONG) break;
-        }
-        if (!linked && errno != EEXIST) Fail("cannot name the temporary file for");
-    }
-    if (!linked) Fail("cannot name the temporary file for");
+    const auto linkAs = [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, source.c_str(), FDirectory, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    const bool direct = linkAs(FName);
+    if (!direct && errno != EEXIST) Fail("cannot replace");
+    std::string name = FName;
+    if (!direct && !GiveHiddenName(FName, linkAs, name)) Fail("cannot name the temporary file for");
     const int fd = FFd;
     FFd = -1;
     const bool closed = ::close(fd) == 0;
-    if (closed && ::rename(name.c_str(), FTarget.c_str()) == 0) return;
+    if (closed && (direct || ::renameat(FDirectory, name.c_str(), FDirectory, FName.c_str()) == 0))
+        return;
     const int error = errno;
-    ::unlink(name.c_str());
+    ::unlinkat(FDirectory, name.c_str(), 0);
     errno = error;
     Fail(closed ? "cannot replace" : "cannot write");
 }
 
-void OutputTarget::Fail(const std::string& what) const {
-    throw std::system_error(errno, std::generic_category(), what + " '" + FPath + "'");
-}
+void OutputTarget::Fail(const std::string& what) const { Throw(errno, what, FPath); }
 
 }  // namespace keymint

@@ -16,20 +16,27 @@
 //     The temporary file gets OUTPUT's mode, owner and group; when the owner
 //     or group cannot be kept, OUTPUT is refused before anything is written.
 //     A new OUTPUT is 0600. The temporary file has no name while it is
-//     written (O_TMPFILE), so that nothing, not even SIGKILL, can leave it
-//     behind; Commit links it in as ".NAME.keymint-XXXXXX" (".keymint-XXXXXX"
-//     when that name is too long) with every signal held back, and renames it
-//     onto OUTPUT. Where the file system takes no unnamed files, the file has
-//     that name from the start; it is removed when the object dies without
-//     Commit, and by every signal that ends the process (SignalCleanup.h).
+//     written (O_TMPFILE), so that no signal, SIGKILL included, can leave it
+//     behind. Commit links it in: as OUTPUT itself when there is no OUTPUT,
+//     else as ".NAME.keymint-XXXXXX" (".keymint-XXXXXX" when that name is
+//     too long), renamed onto OUTPUT at once, with every signal that can be
+//     caught held back between the two; a SIGKILL in the two system calls
+//     between the link and the rename leaves that complete file. Where the
+//     file system takes no unnamed files, the file has that name from the
+//     start; it is removed when the object dies without Commit, and by every
+//     signal that can be caught and ends the process (SignalCleanup.h), but
+//     not by SIGKILL.
 //
-// A symbolic link is followed as the kernel follows one with its
-// protected_symlinks rule on: a link in a world-writable sticky directory
-// (/tmp) only when the link's owner is the directory's owner or the
-// effective user, at every link of a chain; otherwise OUTPUT is refused,
-// naming the link and the rule. The file at the end of the chain is what is
-// written or replaced (or created, when the link dangles): the link stays a
-// link.
+// OUTPUT's path is walked one part at a time from a directory descriptor,
+// and every symbolic link on the way, a folder's as much as the last part's,
+// is followed as the kernel follows one with its protected_symlinks rule
+// on: a link in a world-writable sticky directory (/tmp) only when the
+// link's owner is the directory's owner or the effective user; otherwise
+// OUTPUT is refused, naming the link as the walk reached it and the rule.
+// The file at the end is what is written or replaced (or created, when the
+// link dangles): the link stays a link. Everything after the walk is done
+// from the folder's descriptor, so a link planted in the path meanwhile
+// leads nowhere else.
 //
 // Failure contract: the constructor and Commit throw std::system_error with
 // the OS error code and a message naming OUTPUT (a directory gives EISDIR, a
@@ -63,7 +70,7 @@ public:
     bool ReplacesOnCommit() const { return FReplaces; }
 
     // True while a temporary file with a name exists in OUTPUT's directory.
-    bool HasNamedTemporary() const { return !FTemporaryPath.empty(); }
+    bool HasNamedTemporary() const { return !FTemporaryName.empty(); }
 
     // Ends the writing: a temporary file is flushed to the disk, given its
     // place and closed; a file opened directly is closed. Either close is
@@ -71,18 +78,19 @@ public:
     void Commit();
 
 private:
-    void OpenDirectly(const std::string& target);
-    bool CreateUnnamed(const std::string& target);
-    void CreateNamed(const std::string& target);
-    void CopyOwnerAndMode(const std::string& target);
+    void OpenDirectly();
+    bool CreateUnnamed();
+    void CreateNamed();
+    void CopyOwnerAndMode();
     void CommitUnnamed();
     void RemoveTemporary();
     void Release();
     [[noreturn]] void Fail(const std::string& what) const;
 
     std::string FPath;           // as the user gave it, for messages
-    std::string FTarget;         // the name the temporary file is renamed onto
-    std::string FTemporaryPath;  // the temporary file's name, while it has one
+    int FDirectory = -1;         // the folder OUTPUT's path led to, its links checked
+    std::string FName;           // the name in it that the temporary file takes
+    std::string FTemporaryName;  // the temporary file's name there, while it has one
     int FFd = -1;
     bool FOwned = false;     // FFd was opened here and is closed here
     bool FReplaces = false;  // FFd is a temporary file that Commit puts in place

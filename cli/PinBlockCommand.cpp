@@ -78,12 +78,6 @@ bool ReadFormat(const ParsedArguments& parsed, TPinFormat& format) {
     }
 }
 
-// The line end that standard input brings is not part of the text.
-void DropLineEnd(std::string& text) {
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-}
-
 // Everything both subcommands need: the format, the PAN, the key and the
 // text of their second argument (the PIN, or the block as hex).
 struct PinRequest {

@@ -2,14 +2,20 @@
 #pragma once
 
 // Removal of a temporary file when a signal ends the process: every signal
-// that can be caught and whose default action ends the process (SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-// SIGXCPU, SIGXFSZ and SIGPIPE). The handler unlinks the name prepared
-// beforehand (unlink is async-signal-safe) and raises the signal again with
-// its default action, so that the process still ends with that signal. A
-// signal the process ignores when the file is armed stays ignored. One file
-// at a time: the process writes one OUTPUT. SIGKILL cannot be caught: only a
-// file without a name (O_TMPFILE) is safe from it.
+// that a handler can catch and whose default action ends the process
+// (SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+// SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+// SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS and the real-time
+// signals SIGRTMIN to SIGRTMAX), however it was sent. The handler unlinks
+// the name prepared beforehand (unlinkat is async-signal-safe), puts back
+// the action the signal had before and lets it act: a signal sent by kill,
+// raise or the kernel's limits is raised again, a fault (SIGSEGV, SIGBUS,
+// SIGILL, SIGFPE from an instruction) happens again when the handler
+// returns, so the process still ends with that signal, and a sanitizer's
+// own handler still sees it. A signal the process ignores when the file is
+// armed stays ignored. One file at a time: the process writes one OUTPUT.
+// SIGKILL and SIGSTOP cannot be caught: only a file without a name
+// (O_TMPFILE) is safe from SIGKILL.
 
 #include <signal.h>
 
@@ -38,6 +44,11 @@ private:
 // name the system accepts is, and std::logic_error when a file is armed
 // already.
 void ArmRemovalOnSignal(const std::string& path);
+
+// The same for the file name in the open directory descriptor directory,
+// which must stay open until the file is disarmed: a name that no link
+// swapped into the path meanwhile can move elsewhere.
+void ArmRemovalOnSignal(int directory, const std::string& name);
 
 // Forgets the armed name and puts back the handlers that were there before.
 void DisarmRemovalOnSignal();

@@ -23,6 +23,23 @@ std::string DescribeCharacter(std::uint64_t position, char c) {
     return text + ")";
 }
 
+std::string ShownText(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kDigits[code >> 4];
+            shown += kDigits[code & 0x0F];
+        }
+    }
+    return shown;
+}
+
 std::string Base64FaultText(std::uint8_t code) {
     const std::string text = TUTBase64::ErrorText(code);
     return "Base64 fault " + std::to_string(code) + (text.empty() ? "" : ": " + text);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/Aes.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <array>
 #include <climits>
+#include <new>
 #include <stdexcept>
 
 #include "cipher/SecureWipe.h"
@@ -59,10 +61,11 @@ const unsigned char* Bytes(const std::string& s) {
 Context Keyed(const std::string& key, bool cbc, const std::uint8_t* iv, bool encipher) {
     const EVP_CIPHER* cipher = AesCipher(key.size(), cbc);
     Context ctx(EVP_CIPHER_CTX_new());
-    if (cipher == nullptr || ctx == nullptr ||
+    if (ctx == nullptr) throw std::bad_alloc();
+    if (cipher == nullptr ||
         EVP_CipherInit_ex2(ctx.get(), cipher, Bytes(key), iv, encipher ? 1 : 0, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
-        throw std::runtime_error("AES: libcrypto could not set up a cipher context");
+        ThrowLibcryptoFailure("AES: libcrypto could not set up a cipher context");
     return ctx;
 }
 
@@ -73,10 +76,18 @@ void Update(EVP_CIPHER_CTX* ctx, std::uint8_t* data, std::size_t size) {
     if (size > static_cast<std::size_t>(INT_MAX) ||
         EVP_CipherUpdate(ctx, data, &written, data, static_cast<int>(size)) != 1 ||
         static_cast<std::size_t>(written) != size)
-        throw std::runtime_error("AES: libcrypto refused a block operation");
+        ThrowLibcryptoFailure("AES: libcrypto refused a block operation");
 }
 
 }  // namespace
+
+void ThrowLibcryptoFailure(const char* what) {
+    bool outOfMemory = false;
+    for (unsigned long error = ERR_get_error(); error != 0; error = ERR_get_error())
+        outOfMemory = outOfMemory || ERR_GET_REASON(error) == ERR_R_MALLOC_FAILURE;
+    if (outOfMemory) throw std::bad_alloc();
+    throw std::runtime_error(what);
+}
 
 // The ECB contexts are set up on first use: a caller that only runs CBC
 // (the cipher command, the benchmarks) never pays for them.

@@ -12,9 +12,9 @@
 // clears its key schedule.
 //
 // Failure contract: Make returns nullptr for a key that is not 16, 24 or 32
-// bytes. When libcrypto cannot set up a context (out of memory, or a
-// libcrypto without AES in its default provider) or refuses a block
-// operation, the operation throws std::runtime_error.
+// bytes. When memory runs out, an operation throws std::bad_alloc; when
+// libcrypto cannot set up a context otherwise (a libcrypto without AES in
+// its default provider) or refuses a block operation, std::runtime_error.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,12 @@
 #include "payment/BlockCipherInterface.h"
 
 namespace keymint {
+
+// How a failed libcrypto call ends, for every unit that calls libcrypto:
+// std::bad_alloc when libcrypto's error queue says memory ran out, so that
+// the program words it as every other allocation that fails; otherwise
+// std::runtime_error carrying what. Empties the error queue.
+[[noreturn]] void ThrowLibcryptoFailure(const char* what);
 
 class AesBlock final : public BlockCipher {
 public:

@@ -3,7 +3,7 @@
 
 #include <openssl/evp.h>
 
-#include <stdexcept>
+#include "payment/Aes.h"
 
 namespace keymint {
 
@@ -14,7 +14,7 @@ std::string Sha1(const std::string& data) {
     if (EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(digest.data()),
                    &length, EVP_sha1(), nullptr) != 1 ||
         length != kSha1Length)
-        throw std::runtime_error("SHA-1 is not available from libcrypto");
+        ThrowLibcryptoFailure("SHA-1 is not available from libcrypto");
     return digest;
 }
 

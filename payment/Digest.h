@@ -6,9 +6,9 @@
 // certificates and signatures. Like Aes, this is one of the few units that
 // include an OpenSSL header, and only in its source.
 //
-// Failure contract: when libcrypto cannot compute the digest (out of memory,
-// or a libcrypto without SHA-1 in its default provider), Sha1 throws
-// std::runtime_error.
+// Failure contract: when memory runs out, Sha1 throws std::bad_alloc; when
+// libcrypto cannot compute the digest otherwise (a libcrypto without SHA-1
+// in its default provider), std::runtime_error.
 
 #include <cstddef>
 #include <string>

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cipher/SecureWipe.h"
+#include "codecs/TextFaults.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/BlockCipher.h"
 #include "payment/BlockModes.h"
@@ -136,7 +137,7 @@ KeyBlockFault CheckFields(const KeyBlockWrapRequest& request, std::string& probl
     const KeyBlockHeader& h = request.header;
     KeyBlockVersionShape shape{};
     if (!KeyBlockVersionShapeOf(h.version, shape)) {
-        problem = "version: " + std::string(1, h.version) + " is not A, B, C or D";
+        problem = "version: " + ShownText(std::string(1, h.version)) + " is not A, B, C or D";
         return KeyBlockFault::FieldInvalid;
     }
     const struct {
@@ -152,7 +153,7 @@ KeyBlockFault CheckFields(const KeyBlockWrapRequest& request, std::string& probl
     };
     for (const auto& field : fields) {
         if (!Alphanumeric(field.value, field.length)) {
-            problem = std::string(field.name) + ": \"" + field.value + "\" is not " +
+            problem = std::string(field.name) + ": \"" + ShownText(field.value) + "\" is not " +
                       (field.length == 1 ? "one letter or digit" : "two letters or digits");
             return KeyBlockFault::FieldInvalid;
         }
@@ -170,7 +171,7 @@ KeyBlockFault CheckOptional(const KeyBlockWrapRequest& request, std::string& pro
         const std::string& id = optional.id;
         std::size_t bad = 0;
         if (!Alphanumeric(id, 2)) {
-            problem = "optional block \"" + id + "\": an ID is two letters or digits";
+            problem = "optional block \"" + ShownText(id) + "\": an ID is two letters or digits";
         } else if (id == "PB") {
             problem = "optional block PB: wrap adds the padding block itself when needed";
         } else if ((id == "KC" && request.addKeyCheckValue) ||
@@ -275,7 +276,7 @@ KeyBlockFault CheckKbpk(char version, std::size_t kbpkLength, std::string& probl
                 "needs version B";
             break;
         default:
-            problem = "version " + v + " is not A, B, C or D";
+            problem = "version " + ShownText(v) + " is not A, B, C or D";
             return KeyBlockFault::UnknownVersion;
     }
     if (fits) {

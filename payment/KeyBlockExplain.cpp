@@ -71,14 +71,38 @@ std::vector<KeyBlockField> CheckValueParts(const std::string& data) {
             {"check value", value, IsHexText(value) ? "" : "not hex digits"}};
 }
 
+int Number(const std::string& data, std::size_t pos, std::size_t digits) {
+    return std::stoi(data.substr(pos, digits));
+}
+
+// The first field of a time stamp that no calendar or clock has ("month
+// 13", "day 30" of February 2025), or "" for a real moment. Second 60 is a
+// leap second.
+std::string ImpossibleField(const std::string& data) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = Number(data, 0, 4);
+    const int month = Number(data, 4, 2);
+    const int day = Number(data, 6, 2);
+    if (month < 1 || month > 12) return "month " + data.substr(4, 2);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    if (day < 1 || day > days) return "day " + data.substr(6, 2);
+    if (Number(data, 8, 2) > 23) return "hour " + data.substr(8, 2);
+    if (Number(data, 10, 2) > 59) return "minute " + data.substr(10, 2);
+    if (Number(data, 12, 2) > 60) return "second " + data.substr(12, 2);
+    return "";
+}
+
 std::vector<KeyBlockField> TimeStampParts(const std::string& data) {
-    if (data.size() == 15 && AllOf(data.substr(0, 14), "0123456789") && data[14] == 'Z') {
-        const std::string when = data.substr(0, 4) + "-" + data.substr(4, 2) + "-" +
-                                 data.substr(6, 2) + " " + data.substr(8, 2) + ":" +
-                                 data.substr(10, 2) + ":" + data.substr(12, 2) + " UTC";
-        return {{"time", data, when}};
-    }
-    return {{"time", data, "not in the form YYYYMMDDhhmmssZ: shown as it stands"}};
+    if (data.size() != 15 || !AllOf(data.substr(0, 14), "0123456789") || data[14] != 'Z')
+        return {{"time", data, "not in the form YYYYMMDDhhmmssZ: shown as it stands"}};
+    const std::string impossible = ImpossibleField(data);
+    if (!impossible.empty())
+        return {{"time", data, "not a date and time (" + impossible + "): shown as it stands"}};
+    const std::string when = data.substr(0, 4) + "-" + data.substr(4, 2) + "-" + data.substr(6, 2) +
+                             " " + data.substr(8, 2) + ":" + data.substr(10, 2) + ":" +
+                             data.substr(12, 2) + " UTC";
+    return {{"time", data, when}};
 }
 
 std::vector<KeyBlockField> HashParts(const std::string& data) {

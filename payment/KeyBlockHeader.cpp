@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "codecs/TextFaults.h"
+
 namespace keymint {
 
 namespace {
@@ -32,7 +34,8 @@ bool ReadNumber(const std::string& text, bool hex, std::size_t& value) {
     return !text.empty();
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// Text of the block as messages quote it, its control bytes as hex.
+std::string Quoted(const std::string& text) { return "\"" + ShownText(text) + "\""; }
 
 std::string Plural(std::size_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");

@@ -7,7 +7,7 @@
 #include "codecs/TextReading.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/Digest.h"
-#include "payment/EmvTags.h"
+#include "payment/Dol.h"
 
 namespace keymint {
 namespace {
@@ -31,6 +31,12 @@ public:
         return found == nullptr ? std::string() : found->value;
     }
     const OdaInput& Input() const { return FInput; }
+    // The objects given, then the records' objects, as one list.
+    std::vector<TlvObject> AllObjects() const {
+        std::vector<TlvObject> all = FInput.objects;
+        for (const auto& record : FRecords) all.insert(all.end(), record.begin(), record.end());
+        return all;
+    }
 
 private:
     const OdaInput& FInput;
@@ -126,41 +132,15 @@ bool ChooseMethod(const CardData& card, OdaReport& report, std::string& problem)
     return false;
 }
 
-// The value of an entry of a DOL at the entry's length: n values keep
-// their rightmost bytes and gain leading zeros, cn values gain trailing F,
-// others keep their leftmost bytes and gain trailing zeros; a missing or
-// constructed object gives zeros.
-std::string DolEntry(const TlvObject* object, std::uint32_t tag, std::size_t length) {
-    if (object == nullptr || object->constructed) return std::string(length, '\0');
-    const EmvTag* entry = FindEmvTag(tag);
-    const EmvFormat format = entry == nullptr ? EmvFormat::B : entry->format;
-    std::string value = object->value;
-    if (format == EmvFormat::N) {
-        if (value.size() > length) return value.substr(value.size() - length);
-        return std::string(length - value.size(), '\0') + value;
-    }
-    value.resize(length, format == EmvFormat::Cn ? '\xFF' : '\0');
-    return value;
-}
-
-// DOL data as the terminal builds it from the objects.
+// DOL data as the terminal builds it from the objects and the records'
+// objects, by the rules of payment/Dol; a DOL cut short gives the data of
+// the entries read.
 std::string DolData(const CardData& card, const std::string& dol) {
-    std::string data;
-    std::size_t at = 0;
-    while (at < dol.size()) {
-        std::uint32_t tag = static_cast<std::uint8_t>(dol[at++]);
-        if ((tag & 0x1F) == 0x1F) {
-            while (at < dol.size() && tag <= 0xFFFFFF) {
-                const std::uint8_t b = static_cast<std::uint8_t>(dol[at++]);
-                tag = tag << 8 | b;
-                if ((b & 0x80) == 0) break;
-            }
-        }
-        if (at >= dol.size()) break;
-        const std::size_t length = static_cast<std::uint8_t>(dol[at++]);
-        data += DolEntry(card.Object(tag), tag, length);
-    }
-    return data;
+    std::vector<DolEntry> entries;
+    TlvReport report;
+    ReadDol(dol, entries, report);
+    std::vector<DolPiece> pieces;
+    return BuildDolData(entries, card.AllObjects(), pieces);
 }
 
 struct Chain {

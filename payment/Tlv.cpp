@@ -32,6 +32,21 @@ std::size_t BytesOf(std::size_t number) {
     return count;
 }
 
+// The tag at i, within bytes[i, end): see ReadTlvTag.
+TlvFault ReadTagIn(const std::string& bytes, std::size_t end, std::size_t& i, std::uint32_t& tag) {
+    const std::size_t start = i;
+    tag = At(bytes, i++);
+    bool more = (tag & 0x1F) == 0x1F;
+    while (more) {
+        if (i >= end) return TlvFault::TagCut;
+        if (i - start >= kMaxTagBytes) return TlvFault::TagTooLong;
+        const unsigned char byte = At(bytes, i++);
+        tag = (tag << 8) | byte;
+        more = (byte & 0x80) != 0;
+    }
+    return TlvFault::None;
+}
+
 // Reads the objects of bytes[begin, end) at one level. Records filler runs,
 // appends whole objects to out and stops at the first fault.
 class Reader {
@@ -80,16 +95,9 @@ private:
 
     bool ReadTag(std::size_t& i, std::size_t end, TlvObject& object) {
         const std::size_t start = i;
-        std::uint32_t tag = At(FBytes, i);
-        bool more = (tag & 0x1F) == 0x1F;
-        ++i;
-        while (more) {
-            if (i >= end) return Fail(TlvFault::TagCut, start, tag);
-            if (i - start >= kMaxTagBytes) return Fail(TlvFault::TagTooLong, start, tag);
-            const unsigned char byte = At(FBytes, i++);
-            tag = (tag << 8) | byte;
-            more = (byte & 0x80) != 0;
-        }
+        std::uint32_t tag = 0;
+        const TlvFault fault = ReadTagIn(FBytes, end, i, tag);
+        if (fault != TlvFault::None) return Fail(fault, start, tag);
         object.tag = tag;
         object.tagBytes = i - start;
         object.constructed = (At(FBytes, start) & 0x20) != 0;
@@ -202,6 +210,12 @@ TlvFault ReadTlv(const std::string& bytes, const TlvReadOptions& options,
     return report.fault;
 }
 
+TlvFault ReadTlvTag(const std::string& bytes, std::size_t& offset, std::uint32_t& tag) {
+    tag = 0;
+    if (offset >= bytes.size()) return TlvFault::TagCut;
+    return ReadTagIn(bytes, bytes.size(), offset, tag);
+}
+
 std::string TlvFaultText(const TlvReport& report) {
     const std::string at = "at byte " + std::to_string(report.faultOffset) + ": ";
     const std::string tag = "tag " + TagText(report.tag);
@@ -220,12 +234,13 @@ std::string TlvFaultText(const TlvReport& report) {
         case TlvFault::LengthForm:
             return at + tag + ": a length of " + std::to_string(report.says) +
                    " bytes is not BER (some cards send one byte above 7F as the length "
-                   "itself, 91 for 145; lenient reading takes it so)";
+                   "itself, 91 for 145)";
         case TlvFault::LengthCut:
             return at + tag + ": its length of " + std::to_string(report.says) +
                    (report.says == 1 ? " byte" : " bytes") + " runs past the end";
         case TlvFault::ValuePastEnd:
-            return at + tag + " says " + std::to_string(report.says) + " bytes, but " +
+            return at + tag + " says " + std::to_string(report.says) +
+                   (report.says == 1 ? " byte, but " : " bytes, but ") +
                    std::to_string(report.remain) + " remain";
         case TlvFault::TooDeep:
             return at + tag + ": constructed objects nested deeper than " +

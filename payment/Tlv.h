@@ -88,6 +88,11 @@ struct TlvReport {
 TlvFault ReadTlv(const std::string& bytes, const TlvReadOptions& options,
                  std::vector<TlvObject>& objects, TlvReport& report);
 
+// Reads the tag that begins at offset and moves offset past it; the tag
+// read so far on a fault (TagCut, TagTooLong). Data object lists, whose
+// entries are a tag and a one-byte length, read their tags so.
+TlvFault ReadTlvTag(const std::string& bytes, std::size_t& offset, std::uint32_t& tag);
+
 // The fault in words, with its place: "at byte 14: tag 9F02 says 6 bytes,
 // but 3 remain"; "at byte 0: a length of 5 bytes is not BER". Printable
 // ASCII only. Empty for TlvFault::None.

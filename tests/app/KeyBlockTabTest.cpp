@@ -92,6 +92,36 @@ TEST_F(KeyBlockTab, APastedBlockShowsItsHeaderInWordsWithNoKey) {
     EXPECT_EQ(tab->Header->rowCount(), 0);
 }
 
+// A block pasted from a mail or a document: what the paste brought is taken
+// off and said, the header shows and the block opens; a real length fault
+// still names both lengths.
+TEST_F(KeyBlockTab, APastedBlockIsReadWithoutWhatThePasteBrought) {
+    const std::string& block = kVersionB.block;
+    struct Paste {
+        std::string text;
+        const char* said;
+    };
+    for (const Paste& paste : {
+             Paste{block + "\r\n", "took off 1 line break"},
+             Paste{"  " + block + " \t", "took off 4 blanks"},
+             Paste{" " + block.substr(0, 40) + "\r\n  " + block.substr(40) + "\r\n",
+                   "took off 1 line break and 3 blanks; joined 2 lines"},
+         }) {
+        tab->Block->SetText(paste.text);
+        EXPECT_EQ(Row("version").first, "B") << paste.said;
+        EXPECT_TRUE(tab->Form->text().endsWith(QString::fromLatin1(paste.said) + u')'))
+            << tab->Form->text().toStdString();
+        tab->KeySource()->UseOwnKey(kVersionB.kbpk);
+        Press(tab, "UnwrapKeyBlock");
+        EXPECT_EQ(Result(tab, "KeyBlockKey"), BytesToHex(HexToBytes(kVersionB.key))) << paste.said;
+    }
+    tab->Block->SetText(block + "00\r\n");
+    EXPECT_EQ(tab->Form->text(),
+              QStringLiteral("the length field says 80 characters, but the block has 82 "
+                             "(pasted text: took off 1 line break)"));
+    EXPECT_EQ(tab->Header->rowCount(), 0);
+}
+
 TEST_F(KeyBlockTab, UnwrapsThePublishedBlocksAndNamesTheKbpksCheckValue) {
     for (const Example& example : {kVersionA, kVersionB, kVersionC, kVersionD}) {
         tab->KeySource()->UseOwnKey(example.kbpk);

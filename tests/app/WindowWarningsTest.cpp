@@ -184,6 +184,24 @@ TEST_F(WindowWarnings, PaddingAndEveryCommandButtonExplainThemselves) {
     }
 }
 
+// The standing warning has the key's line of the status bar; the command's
+// message, led by the same warning, keeps the whole width of its own line.
+TEST_F(WindowWarnings, AStandingWarningLeavesTheCommandsMessageWhole) {
+    GenerateVariants(kKeyText);
+    form->RadioGroup1->SetItemIndex(1);  // "Variant TC"
+    SetText("Edit1", kOtherKeyText);
+    SetText("Memo2", "AB");
+    Click("Button3");
+    auto* command = form->Frame().findChild<QLabel*>(QStringLiteral("StatusCommand"));
+    auto* warning = form->Frame().findChild<QLabel*>(QStringLiteral("StatusKeyWarning"));
+    ASSERT_TRUE(command != nullptr && warning != nullptr);
+    EXPECT_EQ(StatusCommand().substr(0, sizeof kStaleTc - 1), kStaleTc);
+    EXPECT_EQ(command->text().toStdString(), StatusCommand()) << "cut short";
+    EXPECT_EQ(warning->text().toStdString(), KeyWarning()) << "cut short";
+    EXPECT_GE(warning->mapTo(&form->Frame(), QPoint()).y(),
+              command->mapTo(&form->Frame(), QPoint()).y() + command->height());
+}
+
 TEST_F(WindowWarnings, SettingsSurviveARestart) {
     form->CheckBox1->SetChecked(false);
     form->RadioGroup1->SetItemIndex(3);
@@ -196,6 +214,7 @@ TEST_F(WindowWarnings, SettingsSurviveARestart) {
     bench.PinBlockTab->Format->setCurrentIndex(2);
     bench.DiagnosisTab->MessageIsHex->setChecked(true);
 
+    form->Frame().close();
     form.reset();
     form = std::make_unique<TForm1>();
     form->show();
@@ -231,7 +250,8 @@ TEST_F(WindowWarnings, NoKeyTextReachesTheSettingsOrTheHistory) {
     form->CheckBox1->SetChecked(false);
     const QString history = form->StatusLine().HistoryText();
     const QString settingsFile = QSettings(kSettingsScope, kSettingsScope).fileName();
-    form.reset();  // saves the geometry too
+    form->Frame().close();  // saves the geometry too
+    form.reset();
 
     QFile file(settingsFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << settingsFile.toStdString();

@@ -15,12 +15,19 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
 #include "app/FieldLook.h"
 #include "app/MainMenu.h"
+#include "app/Settings.h"
 #include "app/StatusLine.h"
 #include "app/StrictField.h"
 #include "app/Workbench.h"
@@ -70,6 +77,53 @@ TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
     }
 }
 
+// The open list takes the first Escape; the second closes the workbench.
+TEST_F(Workbench, EscapeOnAnOpenListClosesTheListOnly) {
+    QApplication::setActiveWindow(bench);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench));
+    for (QComboBox* list : {bench->MacTab->Algorithm, bench->CipherTab->Padding}) {
+        bench->Tabs->setCurrentWidget(list->parentWidget());
+        list->showPopup();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_TRUE(bench->isVisible()) << list->objectName().toStdString();
+    }
+    QTest::keyClick(bench->CipherTab->Padding, Qt::Key_Escape);
+    EXPECT_FALSE(bench->isVisible());
+}
+
+// File > Quit in the main window and Ctrl+Q in the workbench end the
+// program with the workbench open, and write the window's place then.
+TEST_F(Workbench, QuitFromEitherWindowEndsTheProgramAndWritesTheSettings) {
+    for (const bool fromWorkbench : {false, true}) {
+        form->show();
+        form->MainMenu().ShowWorkbench();
+        QSettings(kSettingsScope, kSettingsScope).remove(QStringLiteral("window/geometry"));
+        QWidget* window = fromWorkbench ? static_cast<QWidget*>(bench) : &form->Frame();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTimer guard;  // a program that does not end fails here instead of hanging
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        QTimer::singleShot(0, window, [&] {
+            if (fromWorkbench) {
+                // The platform's Quit key, which the offscreen platform leaves empty.
+                auto* quit = bench->findChild<QShortcut*>(QStringLiteral("QuitShortcut"));
+                ASSERT_EQ(quit->key(), QKeySequence(QKeySequence::Quit));
+                emit quit->activated();
+            } else {
+                form->Frame().findChild<QAction*>(QStringLiteral("actionQuit"))->trigger();
+            }
+        });
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "from the workbench: " << fromWorkbench;
+        EXPECT_FALSE(bench->isVisible());
+        EXPECT_TRUE(
+            QSettings(kSettingsScope, kSettingsScope).contains(QStringLiteral("window/geometry")));
+    }
+}
+
 TEST(WorkbenchPlace, BesideTheMainWindowWhereTheScreenHasRoom) {
     const QRect main(100, 50, 1150, 950);
     const QSize frame(660, 620);
@@ -82,6 +136,9 @@ TEST(WorkbenchPlace, BesideTheMainWindowWhereTheScreenHasRoom) {
              Case{"room on the right", QRect(0, 0, 2560, 1440), QPoint(1258, 50)},
              Case{"room on the left only", QRect(-1000, 0, 2250, 1440), QPoint(-568, 50)},
              Case{"no room on either side", QRect(0, 0, 1280, 1024), QPoint(620, 50)},
+             Case{"room ends below the main top: moved up", QRect(0, 0, 2560, 640),
+                  QPoint(1258, 20)},
+             Case{"taller than the room: at its top", QRect(0, 100, 2560, 500), QPoint(1258, 100)},
          }) {
         EXPECT_EQ(PlaceBeside(main, frame, c.room), c.expected) << c.why;
     }
@@ -286,6 +343,7 @@ TEST_F(Workbench, UseAsKeyFillsTheKeyFieldAndSaysSoInTheStatusBar) {
 
     Press(&tab, "CombinedKcvCopy");
     EXPECT_EQ(QApplication::clipboard()->text(), QLatin1String("08 D7 B4"));
+    EXPECT_EQ(tab.CombinedCheckValue->CopyButton->text(), QLatin1String("Copied"));
     EXPECT_EQ(bench->MacTab->findChild<QPushButton*>(QStringLiteral("MacResultUseAsKey")), nullptr)
         << "a MAC is no key";
 }
@@ -300,8 +358,10 @@ TEST_F(Workbench, HexFieldsUseAFixedPitchFont) {
 }
 
 // A message encrypted under a variant in the main window while the plain key
-// is chosen: the diagnosis names the variant.
-TEST_F(Workbench, WhyDontTheseMatchFindsTheKeyUseFromTheMainWindow) {
+// is chosen: the diagnosis of the main window as it stands names the
+// variant, says what it took and what was empty, and leaves the tab's own
+// fields alone.
+TEST_F(Workbench, WhyDontTheseMatchDiagnosesTheMainWindowAsItStands) {
     GenerateVariants(kKeyText);
     SetText("Memo2", "ep2 message");
     form->RadioGroup1->SetItemIndex(2);  // "Variant MAC Send"
@@ -309,16 +369,144 @@ TEST_F(Workbench, WhyDontTheseMatchFindsTheKeyUseFromTheMainWindow) {
     form->RadioGroup1->SetItemIndex(0);
     TDiagnosisTab& tab = *bench->DiagnosisTab;
     tab.KeySource()->UseOwnKey("00");
+    tab.Message->SetText("typed here");
     Press(&tab, "WhyNoMatch");
-    EXPECT_FALSE(tab.KeySource()->UsesOwnKey());
-    EXPECT_EQ(tab.Message->Text(), "ep2 message");
-    EXPECT_EQ(tab.CipherText->Text(), Text("Memo3"));
+    EXPECT_TRUE(tab.KeySource()->UsesOwnKey());
+    EXPECT_EQ(tab.Message->Text(), "typed here");
+    EXPECT_EQ(tab.CipherText->Text(), "");
     EXPECT_TRUE(tab.ReportText().contains(QLatin1String("matches: Variant MAC Send, padding on")))
+        << tab.ReportText().toStdString();
+    const std::string taken = "From the main window: the key field, the left memo (";
+    EXPECT_EQ(MessageOf(tab), taken + "11 bytes of text) and the right memo (16 bytes)");
+
+    SetText("Memo2", "");
+    Press(&tab, "WhyNoMatch");
+    EXPECT_EQ(MessageOf(tab), taken +
+                                  "empty) and the right memo (16 bytes); the message is empty: "
+                                  "only the decryption was tried");
+
+    // Made under a variant of the key the field held before.
+    SetText("Memo2", "ep2 message");
+    SetText("Edit1", "FE DC BA 98 76 54 32 10 01 23 45 67 89 AB CD EF");
+    Press(&tab, "WhyNoMatch");
+    EXPECT_TRUE(tab.ReportText().contains(QLatin1String(
+        "Likely cause, no match: The variant fields were made from another key (KCV 08D7B4)")))
         << tab.ReportText().toStdString();
 
     form->Edit1->SetText("01 23");
+    tab.KeySource()->UseMainKey();
+    tab.CipherText->SetText(Text("Memo3"));
     Press(&tab, "Diagnose");
     EXPECT_EQ(MessageOf(tab).substr(0, 8), "Error 1:") << MessageOf(tab);
+}
+
+// A variant chosen under "Use key" that was made from another key: every
+// tab that takes the chosen key says so, and a command's message leads
+// with it, until Generate Variants mends it; an own key is not warned of.
+TEST_F(Workbench, AStaleVariantIsNamedInTheTabsAndLeadsTheirMessages) {
+    GenerateVariants(kKeyText);
+    form->RadioGroup1->SetItemIndex(2);  // "Variant MAC Send"
+    const std::string otherKey = "FE DC BA 98 76 54 32 10 01 23 45 67 89 AB CD EF";
+    SetText("Edit1", otherKey);
+    const std::string warning = "Variant MAC Send was made from another key (KCV 08D7B4)";
+    auto warnings = [&] {
+        std::string all;
+        for (int i = 0; i < bench->Tabs->count(); ++i) {
+            auto* tab = static_cast<TWorkbenchTab*>(bench->Tabs->widget(i));
+            if (tab->KeySource() != nullptr) {
+                all += tab->objectName().toStdString() + ": " +
+                       tab->KeySource()->WarningText().toStdString().substr(0, warning.size()) +
+                       "\n";
+            }
+        }
+        return all;
+    };
+    const std::string stale = warnings();
+    EXPECT_NE(stale.find("MacTab: " + warning), std::string::npos) << stale;
+    EXPECT_NE(stale.find("KeyBlockTab: " + warning), std::string::npos) << stale;
+    EXPECT_NE(stale.find("DiagnosisTab: \n"), std::string::npos) << "the key field is no variant";
+    TMacTab& mac = *bench->MacTab;
+    mac.Message->SetText("41 42");
+    Press(&mac, "ComputeMac");
+    EXPECT_EQ(MessageOf(mac).substr(0, warning.size()), warning);
+    EXPECT_NE(MessageOf(mac).find(" \u00B7 MAC of 2 bytes of message"), std::string::npos);
+    EXPECT_TRUE(form->StatusLine().HistoryText().contains(
+        QString::fromStdString("Workbench, MAC: " + MessageOf(mac))))
+        << "the workbench's messages are the session's too";
+
+    mac.KeySource()->UseOwnKey(kKeyText);
+    Press(&mac, "ComputeMac");
+    EXPECT_EQ(MessageOf(mac), "MAC of 2 bytes of message");
+    mac.KeySource()->UseMainKey();
+    GenerateVariants(otherKey);
+    EXPECT_EQ(warnings().find("was made"), std::string::npos) << warnings();
+    Press(&mac, "ComputeMac");
+    EXPECT_EQ(MessageOf(mac), "MAC of 2 bytes of message");
+}
+
+// Ticking "Show key" shows the generated key, made again from the
+// components shown; unticking empties its field.
+TEST_F(Workbench, ShowKeyIsASwitchBothWays) {
+    TKeyPartsTab& tab = *bench->KeyPartsTab;
+    Press(&tab, "GenerateKey");
+    EXPECT_EQ(Result(&tab, "GeneratedKey"), "");
+    tab.ShowGeneratedKey->click();
+    const std::string key = Result(&tab, "GeneratedKey");
+    std::string checkValue;
+    KeyCheckValue(HexToBytes(key), checkValue);
+    EXPECT_EQ(BytesToHex(checkValue), Result(&tab, "GeneratedKcv")) << key;
+    tab.ShowGeneratedKey->click();
+    EXPECT_EQ(Result(&tab, "GeneratedKey"), "");
+    tab.ShowGeneratedKey->click();
+    EXPECT_EQ(Result(&tab, "GeneratedKey"), key);
+    Press(&tab, "GenerateKey");
+    EXPECT_NE(Result(&tab, "GeneratedKey"), key) << "a new key, shown while ticked";
+    EXPECT_EQ(MessageOf(tab).substr(0, 36), "Generated a 16-byte key in 3 compone");
+}
+
+// The Tab key walks every control of each tab once, in the order they read:
+// top to bottom, and left to right along a row.
+TEST_F(Workbench, TabKeyFollowsTheReadingOrderOfEveryTab) {
+    QApplication::setActiveWindow(bench);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench));
+    for (int i = 0; i < bench->Tabs->count(); ++i) {
+        bench->Tabs->setCurrentIndex(i);
+        QWidget* tab = bench->Tabs->widget(i);
+        std::vector<QWidget*> controls;
+        for (QWidget* w : tab->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->isEnabled() && w->focusProxy() == nullptr &&
+                (w->focusPolicy() & Qt::TabFocus) != 0)
+                controls.push_back(w);
+        }
+        bench->Tabs->tabBar()->setFocus(Qt::TabFocusReason);
+        QStringList walk;
+        std::vector<QWidget*> visited;
+        for (std::size_t step = 0; step <= controls.size() + 1; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == bench->Tabs->tabBar()) break;
+            walk << focus->objectName();
+            visited.push_back(focus);
+        }
+        const std::string name =
+            tab->objectName().toStdString() + ": " + walk.join(QStringLiteral(", ")).toStdString();
+        for (QWidget* control : controls) {
+            const auto seen = std::count(visited.begin(), visited.end(), control);
+            const auto* radio = qobject_cast<QRadioButton*>(control);
+            if (radio == nullptr || radio->isChecked()) {
+                EXPECT_EQ(seen, 1) << name << " visits " << control->objectName().toStdString();
+            }
+        }
+        for (std::size_t k = 1; k < visited.size(); ++k) {
+            const QRect a(visited[k - 1]->mapTo(tab, QPoint()), visited[k - 1]->size());
+            const QRect b(visited[k]->mapTo(tab, QPoint()), visited[k]->size());
+            const bool below = b.top() >= a.bottom() - 4;
+            const bool rightOnTheRow = b.top() < a.bottom() && b.left() >= a.right() - 4;
+            EXPECT_TRUE(below || rightOnTheRow)
+                << name << ": " << visited[k]->objectName().toStdString() << " after "
+                << visited[k - 1]->objectName().toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -314,6 +314,10 @@ TEST(CliProcessLimits, NoMemoryLimitEndsInAnAbort) {
         {{"--version"}, ""},
         {{"kcv", key}, ""},
         {{"encrypt", key, "a message"}, ""},
+        // AES comes from libcrypto, whose own failures must read the same.
+        {{"cipher", "encrypt", "--key-type", "aes", "--mode", "cbc", "--padding", "pkcs7", "--text",
+          key, "a message"},
+         ""},
         {{"ascii-to-hex"}, std::string(256 * 1024, 'm')},
     };
     for (std::size_t kib = high; kib < high + 1024; kib += 8) {

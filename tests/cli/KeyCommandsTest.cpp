@@ -120,8 +120,9 @@ TEST(KeyCommands, KcvTable) {
          "keymint-cli kcv: key: 20 bytes, a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); "
          "--key-type aes names a 16- or 24-byte AES key\n"},
         {{"kcv", "--length", "9", kKey}, 1, "", "keymint-cli kcv: --length 9: the check value of a tdes key has at most 8 bytes\n"},
-        {{"kcv", "--length", "17", kKey}, 2, "", "keymint-cli kcv: --length takes a number from 1 to 16\n"},
-        {{"kcv", "--length", "03", kKey}, 2, "", "keymint-cli kcv: --length takes a number from 1 to 16\n"},
+        {{"kcv", "--length", "17", kKey}, 1, "", "keymint-cli kcv: --length 17: the check value of a tdes key has at most 8 bytes\n"},
+        {{"kcv", "--length", "184467440737095516160", kKey}, 1, "", "keymint-cli kcv: --length 184467440737095516160: the check value of a tdes key has at most 8 bytes\n"},
+        {{"kcv", "--length", "03", kKey}, 2, "", "keymint-cli kcv: --length takes a whole number of bytes from 1\n"},
     });
     // clang-format on
     const auto json = RunInProcess({"kcv", "--json", "--length", "4", "0123456789ABCDEF"});

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/OutputTarget.h"
 #include "cli/SignalCleanup.h"
@@ -261,6 +263,42 @@ TEST(OutputTargetRegular, LongNameGetsAShortTemporaryName) {
     }
 }
 
+// The names that an unnamed temporary file takes at Commit, as the
+// directory's watch reports them: a new OUTPUT is linked in under its own
+// name and no other, so not even SIGKILL can leave a hidden file beside
+// it; an existing one is replaced by a hidden name renamed onto it.
+TEST(OutputTargetRegular, ANewOutputNeverHasAnotherName) {
+    TempDirectory dir;
+    const fs::path output = dir / "out.bin";
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "OUTPUT exists" : "no OUTPUT yet");
+        if (exists) WriteFile(output, "old");
+        OutputTarget target(output.string());
+        if (target.HasNamedTemporary()) GTEST_SKIP() << "the file system has no unnamed files";
+        WriteAll(target.Descriptor(), kBytes);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+        target.Commit();
+        std::vector<std::string> names;
+        alignas(struct inotify_event) char events[4096];
+        const ssize_t length = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+            names.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+        }
+        ::close(watch);
+        ASSERT_EQ(names.size(), exists ? 2u : 1u);
+        EXPECT_EQ(names.back(), "out.bin");
+        if (exists) {
+            EXPECT_EQ(names.front().rfind(".out.bin.keymint-", 0), 0u) << names.front();
+        }
+        EXPECT_EQ(ReadFile(output), kBytes);
+        EXPECT_EQ(EntryCount(dir.Path()), 1u);
+    }
+}
+
 // The kernel's protected_symlinks rule, applied whatever the system's own
 // setting: in a world-writable sticky directory a link is followed only when
 // its owner is the user or the directory's owner, at every link of a chain.
@@ -318,6 +356,76 @@ TEST(OutputTargetLinks, StickyDirectoriesFollowTheKernelsRule) {
         fs::remove(shared / "out");
         fs::remove(shared / "next");
     }
+}
+
+// The rule holds for every link of OUTPUT's path, not only the last part:
+// a link that another user planted as a folder's name in a world-writable
+// sticky directory (the first part of a relative path, a part in the middle)
+// is refused like one as the last part, and the folder it leads to keeps
+// what it had. The user's own links, and any link in a plain folder, are
+// followed.
+TEST(OutputTargetLinks, EveryPartOfThePathFollowsTheKernelsRule) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that another user owns";
+    TempDirectory dir;
+    const fs::path secret = dir / "secret";
+    fs::create_directory(secret);
+    struct Place {
+        const char* what;
+        const char* link;      // in the folder, and its text
+        const char* linkText;  //
+        const char* path;      // OUTPUT, from the folder
+        const char* written;   // the file in secret/ that OUTPUT reaches
+    };
+    const Place places[] = {
+        {"the first part", "dl", "../secret", "dl/victim", "victim"},
+        {"a part in the middle", "dl", "../secret", "@/dl/new", "new"},
+        {"the last part", "fl", "../secret/victim", "@/fl", "victim"},
+    };
+    const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(home, 0);
+    for (const mode_t folderMode : {mode_t{01777}, mode_t{0777}}) {
+        const fs::path folder = dir / (folderMode == 01777 ? "sticky" : "plain");
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), folderMode), 0);
+        for (const Place& place : places) {
+            for (const uid_t owner : {uid_t{0}, kNobody}) {
+                SCOPED_TRACE(std::string(place.what) + " in " + folder.filename().string() +
+                             (owner == 0 ? ", the user's link" : ", another user's link"));
+                fs::remove(secret / "new");
+                WriteFile(secret / "victim", "root's secret");
+                fs::create_symlink(place.linkText, folder / place.link);
+                ASSERT_EQ(::lchown((folder / place.link).c_str(), owner, owner), 0);
+                std::string path = place.path;
+                if (path.starts_with("@"))
+                    path = folder.string() + path.substr(1);
+                else
+                    ASSERT_EQ(::chdir(folder.c_str()), 0);  // a relative path starts here
+
+                std::string refusal;
+                try {
+                    WriteThrough(path, kBytes);
+                } catch (const std::system_error& e) {
+                    refusal = e.what();
+                }
+                ASSERT_EQ(::fchdir(home), 0);
+                const bool refused = folderMode == 01777 && owner == kNobody;
+                if (refused) {
+                    const std::string link =
+                        path.starts_with("/") ? (folder / place.link).string() : place.link;
+                    EXPECT_NE(refusal.find("symbolic link '" + link + "'"), std::string::npos)
+                        << refusal;
+                    EXPECT_EQ(ReadFile(secret / "victim"), "root's secret");
+                    EXPECT_EQ(EntryCount(secret), 1u);
+                } else {
+                    EXPECT_EQ(refusal, "");
+                    EXPECT_EQ(ReadFile(secret / place.written), kBytes);
+                }
+                EXPECT_EQ(EntryCount(folder), 1u) << "a temporary file was left behind";
+                fs::remove(folder / place.link);
+            }
+        }
+    }
+    ::close(home);
 }
 
 // What the user could not have opened for writing is refused with the

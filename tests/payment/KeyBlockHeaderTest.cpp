@@ -121,6 +121,13 @@ TEST(KeyBlockHeader, OptionalBlocksTakenApart) {
         {"TS", "20260131235959Z", "time=20260131235959Z (2026-01-31 23:59:59 UTC)\n"},
         {"TS", "2026-01-31",
          "time=2026-01-31 (not in the form YYYYMMDDhhmmssZ: shown as it stands)\n"},
+        {"TS", "99999999999999Z",
+         "time=99999999999999Z (not a date and time (month 99): shown as it stands)\n"},
+        {"TS", "20250229000000Z",
+         "time=20250229000000Z (not a date and time (day 29): shown as it stands)\n"},
+        {"TS", "20240229000000Z", "time=20240229000000Z (2024-02-29 00:00:00 UTC)\n"},
+        {"TS", "20261231240000Z",
+         "time=20261231240000Z (not a date and time (hour 24): shown as it stands)\n"},
         {"HM", "21", "hash=21 (SHA-256)\n"},
         {"DA", "01B0TXE",
          "version=01 ()\nderivation 1=B0TXE (BDK: base derivation key; Triple-DES; derives other "

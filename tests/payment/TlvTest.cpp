@@ -95,7 +95,7 @@ const FaultCase kFaults[] = {
      "at byte 0: tag 70: length 80 is BER's indefinite form, which EMV does not use", ""},
     {"a length of five bytes", "9F02850000000006", TlvFault::LengthForm,
      "at byte 0: tag 9F02: a length of 5 bytes is not BER (some cards send one byte above 7F "
-     "as the length itself, 91 for 145; lenient reading takes it so)", ""},
+     "as the length itself, 91 for 145)", ""},
     {"long form bytes past the end", "5A8201", TlvFault::LengthCut,
      "at byte 0: tag 5A: its length of 2 bytes runs past the end", ""},
     {"a value past the end", "9A03251231 5F2403251231 9F0206000000", TlvFault::ValuePastEnd,

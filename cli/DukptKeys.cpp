@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "cli/DukptKeys.h"
+
+#include "cli/DukptFrame.h"
+
+namespace keymint {
+
+namespace {
+
+std::string SchemeName(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? "tdes" : "aes"; }
+
+}  // namespace
+
+int RunDukptKeys(const std::vector<std::string>& args, CliStreams& io) {
+    const CommandShape shape = DukptShape("dukpt keys", {{"--json", false}}, 0);
+    DukptRequest request;
+    TDukpt dukpt;
+    int exitCode = kExitOk;
+    if (!PrepareDukpt(shape, args, io, request, dukpt, exitCode, true)) return exitCode;
+    if (!RefuseRawWithJson(shape, request.parsed, false, io, exitCode)) return exitCode;
+    const ByteFormat format = FormatOf(request.parsed, ByteFormat::Spaced);
+    const Ksn& ksn = request.ksn;
+    const bool tdes = ksn.Scheme() == DukptScheme::Tdes;
+    Ksn next;
+    const bool hasNext = ksn.Next(next) == DukptError::None;
+    const std::string deviceId = ksn.DeviceIdText();
+    const std::string counter = ksn.CounterText();
+    const auto keys = dukpt.AllKeys();
+
+    if (request.parsed.flags.count("--json")) {
+        nlohmann::ordered_json result = {{"scheme", SchemeName(ksn.Scheme())},
+                                         {"ksn", FormatBytes(ksn.Bytes(), format)}};
+        result[tdes ? "key_set_id" : "bdk_id"] = FormatBytes(ksn.KeySetId(), format);
+        result[tdes ? "device_id" : "derivation_id"] = deviceId;
+        result["counter"] = counter;
+        result["next_ksn"] = hasNext ? nlohmann::ordered_json(FormatBytes(next.Bytes(), format))
+                                     : nlohmann::ordered_json(nullptr);
+        result["working_key"] = DukptKeyTypeName(dukpt.WorkingKeyType());
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& report : keys) list.push_back(DukptKeyJson(report, format));
+        result["keys"] = list;
+        io.out << result.dump(2) << "\n";
+        return kExitOk;
+    }
+    io.out << "scheme: " << (tdes ? "Triple-DES" : "AES") << "\n"
+           << "KSN: " << FormatBytes(ksn.Bytes(), format) << "\n"
+           << (tdes ? "key set ID: " : "BDK ID: ") << FormatBytes(ksn.KeySetId(), format) << "\n"
+           << (tdes ? "device ID: " : "derivation ID: ") << deviceId << "\n"
+           << "counter: " << counter << " (" << ksn.Counter() << ")\n"
+           << "next KSN: " << (hasNext ? FormatBytes(next.Bytes(), format) : "none, the last")
+           << "\n"
+           << "working keys: " << DukptKeyTypeName(dukpt.WorkingKeyType()) << "\n";
+    for (const auto& report : keys) io.out << DukptKeyLine(report, format) << "\n";
+    return kExitOk;
+}
+
+}  // namespace keymint

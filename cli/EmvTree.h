@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// EMV objects as lines of text and as JSON, for emv tlv, explain and dol:
+//   9F02  Amount, Authorised (Numeric)  6  00 00 00 00 10 00  10.00
+// tag, name, length, value (none for a constructed object) and meaning,
+// two blanks apart; children two spaces further in; with the bits, each
+// bit-coded value's lines four spaces further in than its own.
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/ByteFormat.h"
+#include "payment/EmvValues.h"
+#include "payment/Tlv.h"
+
+namespace keymint {
+
+struct TreeStyle {
+    ByteFormat format = ByteFormat::Spaced;
+    bool bits = false;  // --explain
+    EmvValueContext context;
+};
+
+// One line without its line end; value is left out when constructed.
+std::string EmvLine(std::uint32_t tag, const std::string& value, bool constructed,
+                    const TreeStyle& style);
+
+// The lines of the value's bits, each "INDENT    place: text\n".
+void PrintEmvBits(std::uint32_t tag, const std::string& value, std::size_t level,
+                  std::ostream& out);
+
+void PrintEmvTree(const std::vector<TlvObject>& objects, const TreeStyle& style, std::ostream& out,
+                  std::size_t level = 0);
+
+// [{"tag", "name", "offset", "length", "value", "meaning", "children"
+// (and "bits": [{"place", "text", "rfu"}] with style.bits)}].
+nlohmann::ordered_json EmvTreeJson(const std::vector<TlvObject>& objects, const TreeStyle& style);
+
+}  // namespace keymint

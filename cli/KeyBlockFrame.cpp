@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "cli/KeyBlockFrame.h"
+
+#include "cli/CliInput.h"
+#include "codecs/UTHHexUtilities.h"
+#include "payment/KeyBlock.h"
+
+namespace keymint {
+
+const char kKeyBlockUsage[] =
+    "Usage: keymint-cli key-block inspect [OPTION]... [BLOCK|-]\n"
+    "  or:  keymint-cli key-block unwrap (--kbpk HEX | --kbpk-file FILE | --kbpk-env NAME)\n"
+    "                                    [OPTION]... [BLOCK|-]\n"
+    "  or:  keymint-cli key-block wrap --version A|B|C|D --usage P0 --algorithm T --mode E\n"
+    "                                  [--key-version 00] [--exportability E]\n"
+    "                                  [--opt ID=VALUE]... [--kc] [--kp]\n"
+    "                                  [--mask-length BYTES] (--kbpk HEX | ...) KEY\n"
+    "Key blocks of ANSI X9.143 (TR-31), versions A and C (variant binding,\n"
+    "Triple-DES), B (derivation binding, Triple-DES) and D (derivation binding,\n"
+    "AES). inspect shows a block's header field by field in words, its optional\n"
+    "blocks and lengths, and checks its form; it needs no key. unwrap checks the\n"
+    "block's MAC under the key block protection key (KBPK), then prints the same\n"
+    "and the key with its check value. wrap makes a block of KEY under the KBPK.\n"
+    "  --kbpk HEX              the KBPK as hex (visible in the process list)\n"
+    "  --kbpk-file FILE, --kbpk-env NAME\n"
+    "                          read the KBPK from a file or an environment variable\n"
+    "  --expect-kcv HEX        run only when the KBPK's check value begins with HEX:\n"
+    "                          zeros method (3 bytes) for A, B, C; CMAC (5) for D\n"
+    "  --json                  print one JSON object: the whole header, the lengths,\n"
+    "                          and the key and its check value (unwrap) or the\n"
+    "                          block (wrap)\n"
+    "  --format FORMAT         unwrap: the key as spaced (default), hex, base64, or\n"
+    "                          raw: the key's bytes alone, nothing else\n"
+    "  -q, --quiet             print no warnings\n"
+    "wrap:\n"
+    "  --version V             A, B, C or D\n"
+    "  --usage CODE            key usage: P0 PIN, K0 key encryption, B0 BDK, ...\n"
+    "  --algorithm CODE        T Triple-DES, A AES, D DES, H HMAC, ...\n"
+    "  --mode CODE             mode of use: E encrypt, D decrypt, B both, N none, ...\n"
+    "  --key-version VV        two characters (default 00: no version)\n"
+    "  --exportability CODE    E trusted key (default), N none, S sensitive\n"
+    "  --opt ID=VALUE          an optional block (KS=..., LB=..., TS=...); repeat it\n"
+    "                          for more, in the order they are to stand\n"
+    "  --kc                    add a KC block: KEY's check value (T, D, A keys)\n"
+    "  --kp                    add a KP block: the KBPK's check value\n"
+    "  --mask-length BYTES     pad the key data as for a key of BYTES bytes, so that\n"
+    "                          the block does not show the key's length; the\n"
+    "                          default is the algorithm's longest key (T 24, D 8,\n"
+    "                          A 32 bytes), BYTES equal to KEY's length hides none\n"
+    "  --key-file FILE, --key-env NAME\n"
+    "                          read KEY from a file or an environment variable\n"
+    "A PB block is added when the header must reach whole cipher blocks; the\n"
+    "padding of the key data comes from the system's random generator.\n"
+    "The version fixes the KBPK's algorithm: A and C take a DES or Triple-DES\n"
+    "KBPK of 8, 16 or 24 bytes, B a Triple-DES KBPK of 16 or 24, D an AES KBPK of\n"
+    "16, 24 or 32. Keys and KBPKs are strict hex text. BLOCK missing or \"-\" is\n"
+    "read from standard input (one line). No message ever shows a key byte.\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  bad input: a malformed block (each fault named), key, KBPK or value; a\n"
+    "     KBPK that does not fit the version; a KCV that does not match\n"
+    "  2  wrong usage\n"
+    "  4  unwrap: the MAC does not verify: not the block's KBPK, or an altered\n"
+    "     block\n";
+
+const std::vector<KnownOption> kKbpkOptions = {
+    {"--kbpk", true}, {"--kbpk-file", true}, {"--kbpk-env", true}};
+
+namespace {
+
+const KeyOptions kKbpkNames{"--kbpk", "--kbpk-file", "--kbpk-env", nullptr, "KBPK"};
+
+// A block is one line of at most 9999 characters; room for its line end.
+constexpr std::size_t kMaxBlockText = kKeyBlockMaxLength + 2;
+
+const KeyLengths kKbpkLengths{{8, 16, 24, 32}, "a KBPK has 8, 16, 24 or 32 bytes"};
+
+}  // namespace
+
+std::vector<KnownOption> Joined(std::vector<KnownOption> a, const std::vector<KnownOption>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+bool ReadBlockText(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
+                   std::string& block, int& exitCode) {
+    if (!TextArgument(parsed.positionals, 0, io, kMaxBlockText, block)) {
+        exitCode = Failure(io, shape.name,
+                           "block: more than " + std::to_string(kKeyBlockMaxLength) +
+                               " characters on standard input, longer than any key block");
+        return false;
+    }
+    if (ReadsStandardInput(parsed.positionals, 0)) DropLineEnd(block);
+    return true;
+}
+
+bool CheckKbpkKcv(const CommandShape& shape, const ParsedArguments& parsed, char version,
+                  const std::string& kbpk, CliStreams& io, int& exitCode) {
+    const auto it = parsed.values.find("--expect-kcv");
+    if (it == parsed.values.end()) return true;
+    std::string expected, problem;
+    if (!ReadHexText(it->second, TextReading::Strict, expected, problem)) {
+        exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
+        return false;
+    }
+    const KeyBlockCheckValue computed = KeyBlockKbpkCheckValue(version, kbpk);
+    if (expected.empty() || expected.size() > computed.value.size()) {
+        exitCode = Failure(io, shape.name,
+                           "--expect-kcv: " + ByteCount(expected.size()) + ", the KBPK's check " +
+                               "value by the " + computed.method + " method has 1 to " +
+                               std::to_string(computed.value.size()));
+        return false;
+    }
+    const std::string prefix = computed.value.substr(0, expected.size());
+    if (prefix != expected) {
+        exitCode = Failure(io, shape.name,
+                           "KBPK: KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
+                               BytesToHex(prefix) + " (" + computed.method + ")");
+        return false;
+    }
+    return true;
+}
+
+bool ReadKbpk(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io, std::string& kbpk,
+              int& exitCode) {
+    CommandShape kbpkShape = shape;
+    kbpkShape.key = KeyPlace::Option;
+    return ReadKey(kbpkShape, parsed, kKbpkLengths, io, kbpk, exitCode, kKbpkNames);
+}
+
+bool KbpkReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed) {
+    CommandShape kbpkShape = shape;
+    kbpkShape.key = KeyPlace::Option;
+    return KeyReadsStandardInput(kbpkShape, parsed, kKbpkNames);
+}
+
+}  // namespace keymint

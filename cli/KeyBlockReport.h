@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// The report of keymint-cli key-block on a block: its header field by field
+// in words, its optional blocks taken apart and its lengths, as columns of
+// text or as one JSON object.
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "payment/KeyBlock.h"
+#include "payment/KeyBlockExplain.h"
+
+namespace keymint {
+
+// "name            value  meaning", the columns of every report line.
+void Row(std::ostream& out, const std::string& indent, const KeyBlockField& field);
+
+void WriteReport(std::ostream& out, const KeyBlockParts& parts);
+nlohmann::ordered_json ReportJson(const KeyBlockParts& parts);
+
+// {"value": hex, "method": ...}, or null for a key with no check value.
+nlohmann::ordered_json CheckValueJson(const KeyBlockCheckValue& kcv);
+
+}  // namespace keymint

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "cli/KeyBlockUnwrap.h"
+
+#include "cipher/SecureWipe.h"
+#include "cli/CliInput.h"
+#include "cli/KeyBlockFrame.h"
+#include "cli/KeyBlockReport.h"
+#include "codecs/UTHHexUtilities.h"
+
+namespace keymint {
+
+int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
+    const CommandShape shape{
+        .name = "key-block unwrap",
+        .usage = kKeyBlockUsage,
+        .options = Joined({{"--json", false}, {"--expect-kcv", true}}, kKbpkOptions),
+        .maxPositionals = 1,
+        .printsBytes = true};
+    ParsedArguments parsed;
+    int exitCode = kExitOk;
+    if (!PrepareCommand(shape, args, io, parsed, exitCode)) return exitCode;
+    if (!CheckJsonFormat(shape, parsed, io, exitCode)) return exitCode;
+    if (KbpkReadsStandardInput(shape, parsed) && ReadsStandardInput(parsed.positionals, 0))
+        return UsageError(io, shape, "standard input cannot give both the KBPK and the block");
+    std::string kbpk;
+    WipeOnExit wipeKbpk(kbpk);
+    if (!ReadKbpk(shape, parsed, io, kbpk, exitCode)) return exitCode;
+    std::string text;
+    if (!ReadBlockText(shape, parsed, io, text, exitCode)) return exitCode;
+
+    // The block's form and the KBPK's fit to its version come before any
+    // computing, the expected KCV next.
+    KeyBlockParts parts;
+    std::string problem;
+    if (ReadKeyBlock(text, parts, problem) != KeyBlockFault::None ||
+        CheckKbpk(parts.header.version, kbpk.size(), problem) != KeyBlockFault::None)
+        return Failure(io, shape.name, problem);
+    if (!CheckKbpkKcv(shape, parsed, parts.header.version, kbpk, io, exitCode)) return exitCode;
+
+    KeyBlockUnwrapped result;
+    const KeyBlockFault fault = UnwrapKeyBlock(text, kbpk, result);
+    if (fault == KeyBlockFault::MacMismatch) {
+        Failure(io, shape.name, result.problem);
+        return kExitCheckFailed;
+    }
+    if (fault != KeyBlockFault::None) return Failure(io, shape.name, result.problem);
+
+    const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
+    if (format == ByteFormat::Raw) {
+        io.out << result.key;
+        return kExitOk;
+    }
+    std::string keyText = FormatBytes(result.key, format);
+    WipeOnExit wipeKeyText(keyText);
+    const KeyBlockCheckValue& kcv = result.checkValue;
+    if (parsed.flags.count("--json")) {
+        nlohmann::ordered_json report = ReportJson(result.parts);
+        report["key_bytes"] = result.key.size();
+        report["key"] = keyText;
+        report["kcv"] = CheckValueJson(kcv);
+        report["kbpk_kcv"] =
+            CheckValueJson(KeyBlockKbpkCheckValue(result.parts.header.version, kbpk));
+        std::string json = report.dump(2);
+        WipeOnExit wipeJson(json);
+        io.out << json << "\n";
+        // nlohmann keeps its own copy of the key text.
+        std::string& held = report["key"].get_ref<std::string&>();
+        SecureWipe(held);
+        return kExitOk;
+    }
+    WriteReport(io.out, result.parts);
+    const KeyBlockCheckValue kbpkKcv = KeyBlockKbpkCheckValue(result.parts.header.version, kbpk);
+    Row(io.out, "",
+        {"MAC", "verified",
+         "under the KBPK of KCV " + BytesToHex(kbpkKcv.value) + " (" + kbpkKcv.method + ")"});
+    Row(io.out, "", {"key", keyText, std::to_string(result.key.size()) + " bytes"});
+    if (kcv.value.empty())
+        Row(io.out, "",
+            {"KCV", "none",
+             "no check value for algorithm " + std::string(1, result.parts.header.algorithm)});
+    else
+        Row(io.out, "", {"KCV", BytesToHex(kcv.value), "(" + kcv.method + ")"});
+    return kExitOk;
+}
+
+}  // namespace keymint
