@@ -42,7 +42,7 @@ TCipherTab::TCipherTab(const TMainWindowLink& link, QWidget* parent) : TWorkbenc
                       QStringLiteral("Deciphers the data under the key, then takes the padding "
                                      "off and checks it")),
             &QPushButton::clicked, this, [this] { Run(false); });
-    Result = AddResult("CipherResult", QStringLiteral("Result"), TResultKind::Hex);
+    Result = AddResult("CipherResult", QStringLiteral("Result"), TResultKind::Long);
 }
 
 void TCipherTab::Run(bool encrypt) {

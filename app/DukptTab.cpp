@@ -4,14 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidget>
 
-#include "app/FieldLook.h"
+#include "app/DukptKeyTable.h"
+#include "app/DukptPages.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
@@ -21,52 +20,19 @@
 namespace keymint {
 namespace {
 
-enum Column : int { NameColumn, TypeColumn, MethodColumn, CheckValueColumn, KeyColumn, Columns };
-
-constexpr int kByKey = -1;  // a choice that follows the scheme or the working key
-
 // "000001 (1)": the counter as the KSN holds it, and as a number.
 std::string CounterText(const Ksn& ksn) {
     return ksn.CounterText() + " (" + std::to_string(ksn.Counter()) + ")";
 }
 
-QString TypeCaption(DukptKeyType type) {
-    switch (type) {
-        case DukptKeyType::Tdes2:
-            return QStringLiteral("Triple-DES, 2 keys");
-        case DukptKeyType::Tdes3:
-            return QStringLiteral("Triple-DES, 3 keys");
-        case DukptKeyType::Aes128:
-            return QStringLiteral("AES-128");
-        case DukptKeyType::Aes192:
-            return QStringLiteral("AES-192");
-        case DukptKeyType::Aes256:
-            return QStringLiteral("AES-256");
-    }
-    return {};
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
-                    const QString& tooltip) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(tooltip);
-    return button;
-}
-
-QComboBox* Choice(QWidget* parent, const char* name,
-                  std::initializer_list<std::pair<const char*, int>> items) {
+// The working keys' types, AES first.
+QComboBox* WorkingKeyChoice(QWidget* parent) {
     auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    for (const auto& [caption, value] : items) box->addItem(QLatin1String(caption), value);
+    box->setObjectName(QStringLiteral("DukptWorkingKey"));
+    for (const DukptKeyType type : {DukptKeyType::Aes128, DukptKeyType::Aes192,
+                                    DukptKeyType::Aes256, DukptKeyType::Tdes2, DukptKeyType::Tdes3})
+        box->addItem(QString::fromStdString(DukptKeyTypeCaption(type)), int(type));
     return box;
-}
-
-TStrictField* Field(QWidget* parent, const char* name, const QString& label,
-                    TFieldReading reading) {
-    auto* field = new TStrictField(reading, label, parent);
-    field->setObjectName(QLatin1String(name));
-    return field;
 }
 
 }  // namespace
@@ -78,15 +44,54 @@ TDukptTab::TDukptTab(const TMainWindowLink& link, QWidget* parent)
       BaseKeyCheckValue(new QLabel(this)),
       KsnField(Field(this, "DukptKsn", QStringLiteral("KSN"), TFieldReading::Hex)),
       KsnParts(new QLabel(this)),
-      WorkingKey(Choice(this, "DukptWorkingKey",
-                        {{"AES-128", int(DukptKeyType::Aes128)},
-                         {"AES-192", int(DukptKeyType::Aes192)},
-                         {"AES-256", int(DukptKeyType::Aes256)},
-                         {"Triple-DES, 2 keys", int(DukptKeyType::Tdes2)},
-                         {"Triple-DES, 3 keys", int(DukptKeyType::Tdes3)}})),
+      WorkingKey(WorkingKeyChoice(this)),
       ShowKeys(new QCheckBox(QStringLiteral("Show keys"), this)),
-      KeyTable(new QTableWidget(0, Columns, this)),
+      KeyTable(new TDukptKeyTable(this)),
       Operations(new QTabWidget(this)) {
+    AddKeyRows();
+    AddRow(QString(), KeyTable);
+    Operations->addTab(PinPage(), QStringLiteral("PIN"));
+    Operations->addTab(MacPage(), QStringLiteral("MAC"));
+    Operations->addTab(DataPage(), QStringLiteral("Data"));
+    Operations->setObjectName(QStringLiteral("DukptOperations"));
+    Direction = Choice(this, "DukptDirection", {{"request", 0}, {"response", 1}});
+    Direction->setToolTip(
+        QStringLiteral("The MAC and data keys: request (device to host; AES: "
+                       "MAC generation, data encryption) or response"));
+    AddRow(QStringLiteral("MAC and data keys"),
+           Row(this, {{Direction, 0}, {new QWidget(this), 1}}));
+    Operations->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    AddRow(QString(), Operations);
+
+    PinBlockResult =
+        AddResult("DukptPinBlockResult", QStringLiteral("PIN block"), TResultKind::Hex);
+    PinResult = AddResult("DukptPinResult", QStringLiteral("PIN"), TResultKind::Text);
+    MacResult = AddResult("DukptMacResult", QStringLiteral("MAC"), TResultKind::Hex);
+    DataResult = AddResult("DukptDataResult", QStringLiteral("Data"), TResultKind::Hex);
+    SelectedKey = AddResult("DukptSelectedKey", QStringLiteral("Chosen key"), TResultKind::Key);
+    SelectedKey->Field->setPlaceholderText(
+        QStringLiteral("with \"Show keys\", the key of the row chosen in the table"));
+
+    // A table made from other fields than those shown would be a stale one.
+    connect(BaseKey, &QLineEdit::textChanged, this, [this] {
+        ClearKeyTable();
+        ShowBaseKeyCheckValue();
+    });
+    connect(KeyKind, &QComboBox::currentIndexChanged, this, &TDukptTab::ClearKeyTable);
+    connect(KsnField, &QLineEdit::textChanged, this, [this] {
+        ClearKeyTable();
+        ShowKsnParts();
+        ShowBaseKeyCheckValue();
+    });
+    connect(WorkingKey, &QComboBox::currentIndexChanged, this, &TDukptTab::ClearKeyTable);
+    connect(ShowKeys, &QCheckBox::toggled, this, &TDukptTab::ShowKeyColumn);
+    connect(KeyTable, &QTableWidget::itemSelectionChanged, this, &TDukptTab::ShowSelectedKey);
+    ShowKsnParts();
+    ShowBaseKeyCheckValue();
+}
+
+// The key, its check value, the KSN with its parts and the working keys.
+void TDukptTab::AddKeyRows() {
     KeyKind->setToolTip(
         QStringLiteral("The host's base derivation key, or a device's initial "
                        "key"));
@@ -112,136 +117,38 @@ TDukptTab::TDukptTab(const TMainWindowLink& link, QWidget* parent)
     ShowKeys->setToolTip(QStringLiteral("Shows the keys themselves beside their check values"));
     AddRow(QStringLiteral("Working keys"),
            Row(this, {{WorkingKey, 0}, {derive, 0}, {ShowKeys, 0}, {new QWidget(this), 1}}));
-
-    KeyTable->setObjectName(QStringLiteral("DukptKeyTable"));
-    KeyTable->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Type"),
-                                         QStringLiteral("KCV method"), QStringLiteral("KCV"),
-                                         QStringLiteral("Value")});
-    KeyTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    KeyTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    KeyTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    KeyTable->verticalHeader()->hide();
-    KeyTable->horizontalHeader()->setStretchLastSection(true);
-    KeyTable->setColumnHidden(KeyColumn, true);
-    // Every key of AES DUKPT in sight: ten rows and the header.
-    const int rowHeight = fontMetrics().height() + 8;
-    KeyTable->verticalHeader()->setDefaultSectionSize(rowHeight);
-    KeyTable->setMinimumHeight(rowHeight * 11 + 4);
-    AddRow(QString(), KeyTable);
-
-    // The operations, one page each.
-    auto* pinPage = new QWidget(Operations);
-    auto* pinForm = new QFormLayout(pinPage);
-    PinFormat = Choice(pinPage, "DukptPinFormat",
-                       {{"by key: ISO 0, or ISO 4 for AES", kByKey},
-                        {"ISO 0", 0},
-                        {"ISO 1", 1},
-                        {"ISO 3", 3},
-                        {"ISO 4", 4}});
-    Pin = Field(pinPage, "DukptPin", QStringLiteral("PIN"), TFieldReading::Digits);
-    Pan = Field(pinPage, "DukptPan", QStringLiteral("PAN"), TFieldReading::Digits);
-    PinBlock =
-        Field(pinPage, "DukptPinBlock", QStringLiteral("PIN block (hex)"), TFieldReading::Hex);
-    pinForm->addRow(QStringLiteral("Format"), PinFormat);
-    pinForm->addRow(QStringLiteral("PIN"),
-                    Row(pinPage, {{Pin, 1}, {new QLabel("PAN"), 0}, {Pan, 2}}));
-    pinForm->addRow(QStringLiteral("PIN block (hex)"), PinBlock);
-    auto* encryptPin =
-        Button(pinPage, "DukptEncryptPin", QStringLiteral("Encrypt PIN"),
-               QStringLiteral("The PIN block of the PIN (and PAN) under the PIN key"));
-    auto* decryptPin =
-        Button(pinPage, "DukptDecryptPin", QStringLiteral("Decrypt PIN"),
-               QStringLiteral("Opens the PIN block with the PIN key, giving the PIN"));
-    pinForm->addRow(QString(), Row(pinPage, {{encryptPin, 0}, {decryptPin, 0}, {new QWidget, 1}}));
-    Operations->addTab(pinPage, QStringLiteral("PIN"));
-
-    auto* macPage = new QWidget(Operations);
-    auto* macForm = new QFormLayout(macPage);
-    MacAlgorithm = Choice(macPage, "DukptMacAlgorithm",
-                          {{"by scheme: retail for Triple-DES, CMAC for AES", kByKey},
-                           {"retail (ISO 9797-1 algorithm 3)", int(DukptMacAlgorithm::Retail)},
-                           {"CMAC", int(DukptMacAlgorithm::Cmac)}});
-    MacLength = new QSpinBox(macPage);
-    MacLength->setObjectName(QStringLiteral("DukptMacLength"));
-    MacLength->setRange(3, 16);
-    MacLength->setSpecialValueText(QStringLiteral("whole block"));
-    MessageFormat =
-        Choice(macPage, "DukptMessageFormat",
-               {{"text", int(TFieldReading::Text)}, {"hex text", int(TFieldReading::Hex)}});
-    Message = new TStrictMemo(TFieldReading::Text, QStringLiteral("Message"), macPage);
-    Message->setObjectName(QStringLiteral("DukptMessage"));
-    Message->setMaximumHeight(fontMetrics().height() * 4);
-    connect(MessageFormat, &QComboBox::currentIndexChanged, this, [this] {
-        Message->SetReading(static_cast<TFieldReading>(MessageFormat->currentData().toInt()));
-    });
-    auto* mac = Button(macPage, "DukptComputeMac", QStringLiteral("Compute MAC"),
-                       QStringLiteral("The MAC of the message under the request or response "
-                                      "MAC key"));
-    macForm->addRow(QStringLiteral("Algorithm"),
-                    Row(macPage, {{MacAlgorithm, 1}, {new QLabel("bytes"), 0}, {MacLength, 0}}));
-    macForm->addRow(QStringLiteral("Message is"), MessageFormat);
-    macForm->addRow(QStringLiteral("Message"), Message);
-    macForm->addRow(QString(), Row(macPage, {{mac, 0}, {new QWidget, 1}}));
-    Operations->addTab(macPage, QStringLiteral("MAC"));
-
-    auto* dataPage = new QWidget(Operations);
-    auto* dataForm = new QFormLayout(dataPage);
-    Data = Field(dataPage, "DukptData", QStringLiteral("Data (hex)"), TFieldReading::Hex);
-    Iv = Field(dataPage, "DukptIv", QStringLiteral("IV (hex)"), TFieldReading::Hex);
-    Iv->setPlaceholderText(QStringLiteral("zeros"));
-    auto* encryptData = Button(dataPage, "DukptEncryptData", QStringLiteral("Encrypt data"),
-                               QStringLiteral("CBC under the request or response data key; "
-                                              "whole blocks, no padding"));
-    auto* decryptData = Button(dataPage, "DukptDecryptData", QStringLiteral("Decrypt data"),
-                               QStringLiteral("CBC under the request or response data key"));
-    dataForm->addRow(QStringLiteral("Data (hex)"), Data);
-    dataForm->addRow(QStringLiteral("IV (hex)"), Iv);
-    dataForm->addRow(QString(),
-                     Row(dataPage, {{encryptData, 0}, {decryptData, 0}, {new QWidget, 1}}));
-    Operations->addTab(dataPage, QStringLiteral("Data"));
-
-    Operations->setObjectName(QStringLiteral("DukptOperations"));
-    Direction = Choice(this, "DukptDirection", {{"request", 0}, {"response", 1}});
-    Direction->setToolTip(
-        QStringLiteral("The MAC and data keys: request (device to host; AES: "
-                       "MAC generation, data encryption) or response"));
-    AddRow(QStringLiteral("MAC and data keys"),
-           Row(this, {{Direction, 0}, {new QWidget(this), 1}}));
-    Operations->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    AddRow(QString(), Operations);
-
-    PinBlockResult =
-        AddResult("DukptPinBlockResult", QStringLiteral("PIN block"), TResultKind::Hex);
-    PinResult = AddResult("DukptPinResult", QStringLiteral("PIN"), TResultKind::Text);
-    MacResult = AddResult("DukptMacResult", QStringLiteral("MAC"), TResultKind::Hex);
-    DataResult = AddResult("DukptDataResult", QStringLiteral("Data"), TResultKind::Hex);
-    SelectedKey = AddResult("DukptSelectedKey", QStringLiteral("Chosen key"), TResultKind::Key);
-    SelectedKey->Field->setPlaceholderText(
-        QStringLiteral("with \"Show keys\", the key of the row chosen in the table"));
-
     connect(next, &QPushButton::clicked, this, &TDukptTab::NextKsn);
     connect(derive, &QPushButton::clicked, this, &TDukptTab::DeriveKeys);
-    connect(encryptPin, &QPushButton::clicked, this, &TDukptTab::EncryptPin);
-    connect(decryptPin, &QPushButton::clicked, this, &TDukptTab::DecryptPin);
-    connect(mac, &QPushButton::clicked, this, &TDukptTab::ComputeMac);
-    connect(encryptData, &QPushButton::clicked, this, [this] { CipherData(true); });
-    connect(decryptData, &QPushButton::clicked, this, [this] { CipherData(false); });
-    // A table made from other fields than those shown would be a stale one.
-    connect(BaseKey, &QLineEdit::textChanged, this, [this] {
-        ClearKeyTable();
-        ShowBaseKeyCheckValue();
-    });
-    connect(KeyKind, &QComboBox::currentIndexChanged, this, &TDukptTab::ClearKeyTable);
-    connect(KsnField, &QLineEdit::textChanged, this, [this] {
-        ClearKeyTable();
-        ShowKsnParts();
-        ShowBaseKeyCheckValue();
-    });
-    connect(WorkingKey, &QComboBox::currentIndexChanged, this, &TDukptTab::ClearKeyTable);
-    connect(ShowKeys, &QCheckBox::toggled, this, &TDukptTab::ShowKeyColumn);
-    connect(KeyTable, &QTableWidget::itemSelectionChanged, this, &TDukptTab::ShowSelectedKey);
-    ShowKsnParts();
-    ShowBaseKeyCheckValue();
+}
+
+QWidget* TDukptTab::PinPage() {
+    const TDukptPinPage page = MakeDukptPinPage(Operations);
+    PinFormat = page.format;
+    Pin = page.pin;
+    Pan = page.pan;
+    PinBlock = page.block;
+    connect(page.encrypt, &QPushButton::clicked, this, &TDukptTab::EncryptPin);
+    connect(page.decrypt, &QPushButton::clicked, this, &TDukptTab::DecryptPin);
+    return page.page;
+}
+
+QWidget* TDukptTab::MacPage() {
+    const TDukptMacPage page = MakeDukptMacPage(Operations);
+    MacAlgorithm = page.algorithm;
+    MacLength = page.length;
+    MessageFormat = page.messageFormat;
+    Message = page.message;
+    connect(page.compute, &QPushButton::clicked, this, &TDukptTab::ComputeMac);
+    return page.page;
+}
+
+QWidget* TDukptTab::DataPage() {
+    const TDukptDataPage page = MakeDukptDataPage(Operations);
+    Data = page.data;
+    Iv = page.iv;
+    connect(page.encrypt, &QPushButton::clicked, this, [this] { CipherData(true); });
+    connect(page.decrypt, &QPushButton::clicked, this, [this] { CipherData(false); });
+    return page.page;
 }
 
 void TDukptTab::ClearKeyTable() {
@@ -333,9 +240,9 @@ bool TDukptTab::Load(TDukpt& dukpt) {
     if (ksn.Scheme() == DukptScheme::Aes) {
         const auto type = static_cast<DukptKeyType>(WorkingKey->currentData().toInt());
         if (dukpt.SetWorkingKeyType(type) != DukptError::None)
-            return fail("Working keys: " + TypeCaption(type).toStdString() +
-                        " is stronger than the " + (initialKey ? "initial key" : "BDK") + " (" +
-                        TypeCaption(dukpt.WorkingKeyType()).toStdString() + ")");
+            return fail("Working keys: " + DukptKeyTypeCaption(type) + " is stronger than the " +
+                        (initialKey ? "initial key" : "BDK") + " (" +
+                        DukptKeyTypeCaption(dukpt.WorkingKeyType()) + ")");
     }
     return true;
 }
@@ -343,50 +250,30 @@ bool TDukptTab::Load(TDukpt& dukpt) {
 void TDukptTab::DeriveKeys() {
     TDukpt dukpt;
     if (!Load(dukpt)) return ClearKeyTable();
-    const std::vector<DukptKeyReport> keys = dukpt.AllKeys();
-    const QFont hex = FixedPitchFont(font());
     ClearKeyTable();
-    KeyTable->setRowCount(static_cast<int>(keys.size()));
     const bool show = ShowKeys->isChecked();
-    for (int row = 0; row < KeyTable->rowCount(); ++row) {
-        const DukptKeyReport& report = keys[static_cast<std::size_t>(row)];
-        const auto cell = [&](Column column, const std::string& text, bool fixed) {
-            auto* item = new QTableWidgetItem(QString::fromStdString(text));
-            if (fixed) item->setFont(hex);
-            KeyTable->setItem(row, column, item);
-        };
-        cell(NameColumn, report.name, false);
-        cell(TypeColumn, TypeCaption(report.type).toStdString(), false);
-        cell(MethodColumn, DukptKcvMethodName(report.method), false);
-        cell(CheckValueColumn, BytesToHex(report.checkValue), true);
-        cell(KeyColumn, show ? BytesToHex(report.key) : "", true);
-    }
-    KeyTable->resizeColumnsToContents();
+    KeyTable->Fill(dukpt.AllKeys(), show);
     ShowMessage("The keys of counter " + CounterText(dukpt.KsnOf()) +
                 (show ? "" : "; \"Show keys\" shows the keys themselves"));
 }
 
 void TDukptTab::ShowKeyColumn() {
     const bool show = ShowKeys->isChecked();
-    KeyTable->setColumnHidden(KeyColumn, !show);
+    KeyTable->ShowKeyColumn(show);
     if (show) {
         // The keys are derived again rather than kept: none stays in memory
         // while the table shows only check values.
         if (KeyTable->rowCount() > 0) DeriveKeys();
         return;
     }
-    for (int row = 0; row < KeyTable->rowCount(); ++row) {
-        if (QTableWidgetItem* item = KeyTable->item(row, KeyColumn)) item->setText(QString());
-    }
     SelectedKey->Clear();
 }
 
 void TDukptTab::ShowSelectedKey() {
-    const QList<QTableWidgetItem*> chosen = KeyTable->selectedItems();
-    QTableWidgetItem* item =
-        chosen.isEmpty() ? nullptr : KeyTable->item(chosen.front()->row(), KeyColumn);
-    if (!ShowKeys->isChecked() || item == nullptr) return SelectedKey->Clear();
-    SelectedKey->SetText(item->text().toStdString());
+    std::string key;
+    WipeOnExit wipeKey(key);
+    if (!ShowKeys->isChecked() || !KeyTable->ChosenKey(key)) return SelectedKey->Clear();
+    SelectedKey->SetText(key);
 }
 
 void TDukptTab::NextKsn() {
@@ -419,7 +306,7 @@ void TDukptTab::EncryptPin() {
     WipeOnExit wipePin(pin);
     const int chosen = PinFormat->currentData().toInt();
     if (!Load(dukpt) || !Read(*Pin, pin) || (chosen != 1 && !Read(*Pan, pan))) return;
-    const int format = chosen == kByKey ? dukpt.DefaultPinFormat() : chosen;
+    const int format = chosen == kDukptByKey ? dukpt.DefaultPinFormat() : chosen;
     std::string block;
     if (const DukptError error = dukpt.EncryptPin(format, pin, pan, block);
         error != DukptError::None) {
@@ -439,7 +326,7 @@ void TDukptTab::DecryptPin() {
     std::string pan;
     const int chosen = PinFormat->currentData().toInt();
     if (!Load(dukpt) || !Read(*PinBlock, block) || (chosen != 1 && !Read(*Pan, pan))) return;
-    const int format = chosen == kByKey ? dukpt.DefaultPinFormat() : chosen;
+    const int format = chosen == kDukptByKey ? dukpt.DefaultPinFormat() : chosen;
     std::string pin;
     std::string why;
     WipeOnExit wipePin(pin);
@@ -459,10 +346,10 @@ void TDukptTab::ComputeMac() {
     std::string message;
     if (!Load(dukpt) || !Read(*Message, message)) return;
     const int chosen = MacAlgorithm->currentData().toInt();
-    const DukptMacAlgorithm algorithm = chosen != kByKey ? static_cast<DukptMacAlgorithm>(chosen)
-                                        : dukpt.Scheme() == DukptScheme::Tdes
-                                            ? DukptMacAlgorithm::Retail
-                                            : DukptMacAlgorithm::Cmac;
+    const DukptMacAlgorithm algorithm =
+        chosen != kDukptByKey                 ? static_cast<DukptMacAlgorithm>(chosen)
+        : dukpt.Scheme() == DukptScheme::Tdes ? DukptMacAlgorithm::Retail
+                                              : DukptMacAlgorithm::Cmac;
     const std::size_t length = MacLength->value() == MacLength->minimum()
                                    ? dukpt.WorkingBlockSize()
                                    : static_cast<std::size_t>(MacLength->value());

@@ -7,13 +7,13 @@
 // MAC and data operations with the counter's working keys. The keys
 // themselves appear only on request ("Show keys"); the check values always.
 
+#include "app/DukptKeyTable.h"
 #include "app/WorkbenchTab.h"
 
 class QCheckBox;
 class QLabel;
 class QSpinBox;
 class QTabWidget;
-class QTableWidget;
 
 namespace keymint {
 
@@ -38,12 +38,12 @@ public:
     TStrictField* BaseKey;
     QLabel* BaseKeyCheckValue;
     TStrictField* KsnField;
-    QLabel* KsnParts;        // the scheme, the IDs and the counter apart
-    QComboBox* WorkingKey;   // AES DUKPT: the working keys' type
-    QCheckBox* ShowKeys;     // off at every start: keys show only on request
-    QTableWidget* KeyTable;  // name, type, KCV method, KCV, and the key on request
-    QTabWidget* Operations;  // PIN, MAC, data
-    QComboBox* Direction;    // request or response: the MAC and data keys
+    QLabel* KsnParts;          // the scheme, the IDs and the counter apart
+    QComboBox* WorkingKey;     // AES DUKPT: the working keys' type
+    QCheckBox* ShowKeys;       // off at every start: keys show only on request
+    TDukptKeyTable* KeyTable;  // name, type, KCV method, KCV, and the key on request
+    QTabWidget* Operations;    // PIN, MAC, data
+    QComboBox* Direction;      // request or response: the MAC and data keys
     QComboBox* PinFormat;
     TStrictField* Pin;
     TStrictField* Pan;
@@ -61,6 +61,10 @@ public:
     TResultField* SelectedKey;  // the key of the chosen row, while keys show
 
 private:
+    void AddKeyRows();
+    QWidget* PinPage();
+    QWidget* MacPage();
+    QWidget* DataPage();
     // Reads the key and the KSN, and loads dukpt with the working-key type
     // chosen; false with the fault shown.
     bool Load(TDukpt& dukpt);

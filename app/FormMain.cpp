@@ -3,15 +3,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFont>
-#include <QFontDatabase>
-#include <QPalette>
-#include <QSettings>
 #include <stdexcept>
 
 #include "KeymintVersion.h"
 #include "app/Artwork.h"
 #include "app/FieldLook.h"
+#include "app/FormControls.h"
 #include "app/FormDefinition.h"
 #include "app/KeyReport.h"
 #include "app/MainMenu.h"
@@ -31,45 +28,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The window's font is "MS Sans Serif" at 11 pixels (8 points at 96 DPI).
-// Where it is not installed, a common sans-serif at the same pixel size is
-// narrowed to about its width, so that every caption fits the size that its
-// control has in the window definition.
-QFont WindowFont(int pixelSize) {
-    struct Candidate {
-        const char* family;
-        int stretch;  // percent of the normal width
-    };
-    constexpr Candidate kCandidates[] = {
-        {"MS Sans Serif", 100},
-        {"Liberation Sans", 94},
-        {"DejaVu Sans", 80},
-    };
-    const QStringList installed = QFontDatabase::families();
-    QFont font;
-    font.setStyleHint(QFont::SansSerif);
-    for (const Candidate& candidate : kCandidates) {
-        if (!installed.contains(QLatin1String(candidate.family))) continue;
-        font.setFamily(QLatin1String(candidate.family));
-        font.setStretch(candidate.stretch);
-        break;
-    }
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-// The maker's contact block: a fictional firm with reserved example values.
-constexpr const char* kContactBlock =
-    "Orvessa Example Ltd\r\n"
-    "1 Sample Street\r\n"
-    "0000 Exampleton\r\n"
-    "\r\n"
-    "Tel +00 000 000 00 00\r\n"
-    "Fax +00 000 000 00 01\r\n"
-    "info@example.com\r\n"
-    "\r\n"
-    "www.example.com";
-
 template <class T>
 void Bind(const TForm& form, T*& field, const char* name) {
     field = form.findChild<T*>(QLatin1String(name));
@@ -83,7 +41,7 @@ TForm1::TForm1() {
     SetCaption("Orvessa Keymint");
     setFont(WindowFont(11));
     SetClientSize(kDesignClientWidth, kDesignClientHeight);
-    CreateControls();
+    CreateFormControls(*this, kForm1Definition);
     BindControls();
     ApplyControlSettings();
     ApplyTabOrder();
@@ -99,10 +57,7 @@ TForm1::TForm1() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &Frame() && event->type() == QEvent::Close) {
-        if (FGeometryRestored) {
-            QSettings(kSettingsScope, kSettingsScope)
-                .setValue(QStringLiteral("window/geometry"), Frame().saveGeometry());
-        }
+        if (FGeometryRestored) SaveWindowGeometry(Frame());
         QCoreApplication::quit();
     }
     return TForm::eventFilter(watched, event);
@@ -113,113 +68,12 @@ void TForm1::showEvent(QShowEvent* event) {
     TForm::showEvent(event);
     if (FGeometryRestored) return;
     FGeometryRestored = true;
-    const QByteArray geometry = QSettings(kSettingsScope, kSettingsScope)
-                                    .value(QStringLiteral("window/geometry"))
-                                    .toByteArray();
-    if (!geometry.isEmpty()) Frame().restoreGeometry(geometry);
+    RestoreWindowGeometry(Frame());
 }
 
-void TForm1::RestoreSettings() {
-    QSettings settings(kSettingsScope, kSettingsScope);
-    CheckBox1->SetChecked(settings.value(QStringLiteral("window/padding"), true).toBool());
-    const int use = settings.value(QStringLiteral("window/useKey"), 0).toInt();
-    if (use >= 0 && use < static_cast<int>(kKeyUseCount)) RadioGroup1->SetItemIndex(use);
-    connect(CheckBox1, &QCheckBox::toggled, this, [](bool checked) {
-        QSettings(kSettingsScope, kSettingsScope)
-            .setValue(QStringLiteral("window/padding"), checked);
-    });
-    for (QRadioButton* item : RadioGroup1->findChildren<QRadioButton*>()) {
-        connect(item, &QRadioButton::toggled, this, [this](bool on) {
-            const int index = RadioGroup1->ItemIndex();
-            if (on && index >= 0) {
-                QSettings(kSettingsScope, kSettingsScope)
-                    .setValue(QStringLiteral("window/useKey"), index);
-            }
-        });
-    }
-}
+void TForm1::RestoreSettings() { RememberMainChoices(*CheckBox1, *RadioGroup1); }
 
-void TForm1::SetToolTips() {
-    CheckBox1->setToolTip(QStringLiteral(
-        "Checked: always pad with $80 and zeros, and drop from the last $80 when decrypting. "
-        "Unchecked: a partial last block is still padded with $80 and zeros; nothing is dropped."));
-    const std::pair<TButton*, const char*> tips[] = {
-        {Button1, "Writes the bytes of Text (hex) as Base64 text"},
-        {Button2, "Writes the bytes of the Base64 text as hex; decoding stops at a fault"},
-        {Button3,
-         "Encrypts the left memo's characters under the key chosen under \"Use key\"; hex on the "
-         "right"},
-        {Button4,
-         "Decrypts the right memo's hex under the chosen key; text, a line break and hex on the "
-         "left"},
-        {Button5, "Derives the five session key variants from the key field"},
-        {Button6, "Empties the left memo"},
-        {Button7, "Empties the right memo"},
-        {Button8, "Writes the bytes of the right memo's hex as text on the left"},
-        {Button9, "Writes the left memo's characters as hex on the right"},
-        {Button10,
-         "Encrypts the bytes of the left memo's hex under the chosen key; hex on the right"},
-        {Button11,
-         "Decrypts the right memo's hex under the chosen key; the message as hex on the left"},
-    };
-    for (const auto& [button, tip] : tips) button->setToolTip(QString::fromUtf8(tip));
-}
-
-void TForm1::CreateControls() {
-    for (const TControlDefinition& d : kForm1Definition) {
-        QWidget* parent = d.Parent ? findChild<QWidget*>(QLatin1String(d.Parent)) : this;
-        if (parent == nullptr) throw std::logic_error(std::string("no parent for ") + d.Name);
-        TControl* control = nullptr;
-        switch (d.Kind) {
-            case TControlKind::PanelRaised:
-            case TControlKind::PanelPlain: {
-                const auto bevel = d.Kind == TControlKind::PanelRaised ? TPanel::TBevel::bvRaised
-                                                                       : TPanel::TBevel::bvNone;
-                auto* panel = new TPanel(parent, bevel);
-                if (d.Caption) panel->SetCaption(d.Caption);
-                control = panel;
-                break;
-            }
-            case TControlKind::Label: {
-                auto* label = new TLabel(parent);
-                label->SetCaption(d.Caption);
-                control = label;
-                break;
-            }
-            case TControlKind::Edit:
-                control = new TEdit(parent);
-                break;
-            case TControlKind::Memo:
-                control = new TMemo(parent);
-                break;
-            case TControlKind::Button: {
-                auto* button = new TButton(parent);
-                button->SetCaption(d.Caption);
-                control = button;
-                break;
-            }
-            case TControlKind::RadioGroup: {
-                auto* group = new TRadioGroup(parent);
-                group->SetCaption(d.Caption);
-                control = group;
-                break;
-            }
-            case TControlKind::CheckBox: {
-                auto* box = new TCheckBox(parent);
-                box->SetCaption(d.Caption);
-                control = box;
-                break;
-            }
-            case TControlKind::Image:
-                control = new TImage(parent);
-                break;
-        }
-        control->Widget().setObjectName(QLatin1String(d.Name));
-        control->SetBounds(d.Left, d.Top, d.Width, d.Height);
-        control->SetAlign(d.Align);
-        control->SetTabOrder(d.TabOrder);
-    }
-}
+void TForm1::SetToolTips() { ApplyToolTips(*this); }
 
 void TForm1::BindControls() {
     Bind(*this, Panel1, "Panel1");
@@ -268,13 +122,15 @@ void TForm1::BindControls() {
 }
 
 void TForm1::ApplyControlSettings() {
-    for (TLabel* label : {Label7, Label8, Label9, Label10, Label11}) label->SetRightAligned();
+    const auto keyFields = KeyFields();
+    for (std::size_t use = 1; use < keyFields.size(); ++use)
+        keyFields[use].label->SetRightAligned();
 
     // Fields and memos carry their label's text for screen readers.
-    const std::pair<TLabel*, QWidget*> labelled[] = {
-        {Label1, Edit1},   {Label7, Edit7}, {Label8, Edit8}, {Label9, Edit9},  {Label10, Edit10},
-        {Label11, Edit11}, {Label2, Edit2}, {Label3, Edit3}, {Label12, Memo2}, {Label13, Memo3},
-    };
+    std::vector<std::pair<TLabel*, QWidget*>> labelled;
+    for (const TKeyField& row : keyFields) labelled.emplace_back(row.label, row.field);
+    labelled.insert(labelled.end(),
+                    {{Label2, Edit2}, {Label3, Edit3}, {Label12, Memo2}, {Label13, Memo3}});
     for (const auto& [label, field] : labelled) {
         label->setBuddy(field);
         field->setAccessibleName(label->text());
@@ -287,17 +143,7 @@ void TForm1::ApplyControlSettings() {
     RadioGroup1->SetItemIndex(0);
     CheckBox1->SetChecked(true);
 
-    Memo1->SetBorder(false);
-    Memo1->SetScrollBars(TMemo::TScrollStyle::ssNone);
-    Memo1->setFont(WindowFont(12));
-    QPalette contactColours = Memo1->palette();
-    contactColours.setColor(QPalette::Base, Qt::white);
-    contactColours.setColor(QPalette::Text, Qt::blue);
-    Memo1->setPalette(contactColours);
-    // Nine lines at 13 pixels fill the 118 pixels of the contact block.
-    Memo1->document()->setDocumentMargin(1);
-    Memo1->SetLineHeight(13);
-    Memo1->SetText(kContactBlock);
+    ShowContactBlock(*Memo1);
 
     Memo2->SetScrollBars(TMemo::TScrollStyle::ssBoth);
     Memo3->SetScrollBars(TMemo::TScrollStyle::ssBoth);
@@ -322,12 +168,13 @@ void TForm1::ConnectEvents() {
     Button11->OnClick = [this](TObject* s) { Button11Click(s); };
     // A variant field changed by hand no longer holds what Generate Variants
     // made; the command's own writes set the mark again afterwards.
-    TEdit* const variantFields[] = {Edit7, Edit8, Edit9, Edit10, Edit11};
-    for (std::size_t index = 0; index < std::size(variantFields); ++index) {
-        connect(variantFields[index], &QLineEdit::textChanged, this,
-                [this, index] { FVariantGenerated[index] = false; });
+    const auto keyFields = KeyFields();
+    for (std::size_t use = 1; use < keyFields.size(); ++use) {
+        connect(keyFields[use].field, &QLineEdit::textChanged, this,
+                [this, use] { FVariantGenerated[use - 1] = false; });
     }
-    for (TEdit* field : {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11}) {
+    for (const TKeyField& row : keyFields) {
+        TEdit* field = row.field;
         connect(field, &QLineEdit::textChanged, this, [this, field] {
             ShowKeyCheckValue(field);
             UpdateKeyStatus();
@@ -364,9 +211,9 @@ void TForm1::Button5Click(TObject*) {
     WipeOnExit wipeKeyText(keyText);
     TVariantResult result;
     GenerateVariants(keyText, result);
-    TEdit* const variantFields[] = {Edit7, Edit8, Edit9, Edit10, Edit11};
-    for (std::size_t index = 0; index < std::size(variantFields); ++index) {
-        variantFields[index]->SetText(result.texts[index]);
+    const auto keyFields = KeyFields();
+    for (std::size_t use = 1; use < keyFields.size(); ++use) {
+        keyFields[use].field->SetText(result.texts[use - 1]);
     }
     // Made from the key field as it stands; a key that is not 16 bytes long
     // emptied the fields and made nothing.
@@ -376,11 +223,20 @@ void TForm1::Button5Click(TObject*) {
     Report(result.outcome);
 }
 
+std::array<TForm1::TKeyField, kKeyUseCount> TForm1::KeyFields() const {
+    return {{{Label1, Edit1},
+             {Label7, Edit7},
+             {Label8, Edit8},
+             {Label9, Edit9},
+             {Label10, Edit10},
+             {Label11, Edit11}}};
+}
+
 std::string TForm1::GetSelectedKey() {
-    TEdit* const keyFields[] = {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11};
+    const auto keyFields = KeyFields();
     const int index = RadioGroup1->ItemIndex();
-    if (index < 0 || index >= static_cast<int>(std::size(keyFields))) return {};
-    std::string keyText = keyFields[index]->Text();
+    if (index < 0 || index >= static_cast<int>(keyFields.size())) return {};
+    std::string keyText = keyFields[static_cast<std::size_t>(index)].field->Text();
     WipeOnExit wipeKeyText(keyText);
     return HexToBytes(keyText);
 }
@@ -394,12 +250,12 @@ void TForm1::ShowKeyCheckValue(TEdit* field) {
 }
 
 TKeyReport TForm1::CurrentKeyReport() {
-    TEdit* const keyFields[] = {Edit1, Edit7, Edit8, Edit9, Edit10, Edit11};
+    const auto keyFields = KeyFields();
     TKeyFields fields;
     fields.chosen = RadioGroup1->ItemIndex();
     fields.keyText = Edit1->Text();
-    if (fields.chosen >= 0 && fields.chosen < static_cast<int>(std::size(keyFields))) {
-        fields.chosenText = keyFields[fields.chosen]->Text();
+    if (fields.chosen >= 0 && fields.chosen < static_cast<int>(keyFields.size())) {
+        fields.chosenText = keyFields[static_cast<std::size_t>(fields.chosen)].field->Text();
         fields.chosenGenerated =
             fields.chosen > 0 && FVariantGenerated[static_cast<std::size_t>(fields.chosen - 1)];
     }
@@ -410,9 +266,9 @@ TKeyReport TForm1::CurrentKeyReport() {
 void TForm1::UpdateKeyStatus() {
     if (FStatusLine == nullptr) return;  // still being built
     const TKeyReport report = CurrentKeyReport();
-    TEdit* const variantFields[] = {Edit7, Edit8, Edit9, Edit10, Edit11};
-    for (std::size_t index = 0; index < std::size(variantFields); ++index) {
-        TintField(*variantFields[index], report.variantsStale && FVariantGenerated[index]);
+    const auto keyFields = KeyFields();
+    for (std::size_t use = 1; use < keyFields.size(); ++use) {
+        TintField(*keyFields[use].field, report.variantsStale && FVariantGenerated[use - 1]);
     }
     FStatusLine->ShowKey(report);
 }

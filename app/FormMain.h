@@ -11,6 +11,7 @@
 
 #include "app/Controls.h"
 #include "app/Form.h"
+#include "ep2/KeyUse.h"
 
 namespace keymint {
 
@@ -98,7 +99,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateControls();
+    // The key field and its five variant fields with their labels, in the
+    // order of "Use key": variant n is entry n.
+    struct TKeyField {
+        TLabel* label;
+        TEdit* field;
+    };
+    std::array<TKeyField, kKeyUseCount> KeyFields() const;
     void BindControls();
     void ApplyControlSettings();
     void ConnectEvents();
@@ -121,7 +128,7 @@ private:
     // variants from ("" before it has made any), and which variant fields
     // still hold what it wrote: no key bytes are kept.
     std::string FVariantsFrom;
-    std::array<bool, 5> FVariantGenerated{};
+    std::array<bool, kVariantCount> FVariantGenerated{};
     bool FGeometryRestored = false;
 
     TStatusLine* FStatusLine = nullptr;

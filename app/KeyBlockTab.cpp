@@ -100,6 +100,9 @@ TKeyBlockTab::TKeyBlockTab(const TMainWindowLink& link, QWidget* parent)
             {{KeyVersion, 0}, {Exportability, 1}, {AddKeyCheckValue, 0}, {AddKbpkCheckValue, 0}}));
     KeyToWrap =
         AddField("KeyBlockKeyToWrap", QStringLiteral("Key to wrap (hex)"), TFieldReading::Hex);
+    for (QWidget* input : std::initializer_list<QWidget*>{Version, Usage, Algorithm, Mode,
+                                                          KeyVersion, Exportability})
+        WatchInput(input);
 
     connect(AddButton("UnwrapKeyBlock", QStringLiteral("Unwrap"),
                       QStringLiteral("Verifies the block's MAC under the KBPK and takes the key "
@@ -112,8 +115,7 @@ TKeyBlockTab::TKeyBlockTab(const TMainWindowLink& link, QWidget* parent)
     Key = AddResult("KeyBlockKey", QStringLiteral("Key"), TResultKind::Key);
     KeyCheckValue = AddResult("KeyBlockKeyKcv", QStringLiteral("KCV"), TResultKind::Hex);
     KbpkCheckValue = AddResult("KeyBlockKbpkKcv", QStringLiteral("KBPK KCV"), TResultKind::Hex);
-    Wrapped = AddResult("KeyBlockWrapped", QStringLiteral("Wrapped block"), TResultKind::Text);
-    Wrapped->Field->setFont(FixedPitchFont(font()));
+    Wrapped = AddResult("KeyBlockWrapped", QStringLiteral("Wrapped block"), TResultKind::Long);
 
     connect(Block, &QPlainTextEdit::textChanged, this, &TKeyBlockTab::Inspect);
     Inspect();

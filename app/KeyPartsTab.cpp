@@ -59,6 +59,7 @@ TKeyPartsTab::TKeyPartsTab(const TMainWindowLink& link, QWidget* parent)
         rowLayout->addWidget(PartCheckValues[i]);
         AddRow(label, row);
         connect(Parts[i], &QLineEdit::textChanged, this, [this, i] { ShowPartCheckValue(i); });
+        WatchInput(Parts[i]);
     }
     ParityKey = AddField("ParityKey", QStringLiteral("Key for parity (hex)"), TFieldReading::Hex);
     GenerateLength =

@@ -9,26 +9,35 @@
 
 #include "app/Edit.h"
 #include "app/FieldLook.h"
+#include "app/Memo.h"
 #include "cipher/SecureWipe.h"
 
 namespace keymint {
 
 TResultField::TResultField(const char* name, TResultKind kind, TUseAsKey useAsKey, QWidget* parent)
     : QWidget(parent),
-      Field(new TEdit(this)),
+      Field(kind == TResultKind::Long ? nullptr : new TEdit(this)),
+      Lines(kind == TResultKind::Long ? new TMemo(this) : nullptr),
       CopyButton(new QPushButton(QStringLiteral("Copy"), this)),
       UseAsKeyButton(nullptr),
       FUseAsKey(std::move(useAsKey)) {
     const QString base = QLatin1String(name);
-    Field->setObjectName(base);
-    Field->setReadOnly(true);
-    if (kind != TResultKind::Text) Field->setFont(FixedPitchFont(parent->font()));
+    Value().setObjectName(base);
+    if (kind != TResultKind::Text) Value().setFont(FixedPitchFont(parent->font()));
+    if (Field != nullptr) Field->setReadOnly(true);
+    if (Lines != nullptr) {
+        Lines->setReadOnly(true);
+        Lines->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Three lines in sight: a 64-byte cipher text or a long key block.
+        Lines->setFixedHeight(QFontMetrics(Lines->font()).lineSpacing() * 3 +
+                              2 * (Lines->frameWidth() + 4));
+    }
     CopyButton->setObjectName(base + QStringLiteral("Copy"));
     CopyButton->setToolTip(QStringLiteral("Copy this result to the clipboard"));
     CopyButton->setEnabled(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Field, 1);
+    layout->addWidget(&Value(), 1);
     layout->addWidget(CopyButton);
     // The button says "Copied" for a moment: the sign that it worked.
     connect(CopyButton, &QPushButton::clicked, this, [this] {
@@ -51,10 +60,18 @@ TResultField::TResultField(const char* name, TResultKind kind, TUseAsKey useAsKe
     }
 }
 
-std::string TResultField::Text() const { return Field->Text(); }
+QWidget& TResultField::Value() const {
+    return Field != nullptr ? static_cast<QWidget&>(*Field) : static_cast<QWidget&>(*Lines);
+}
+
+std::string TResultField::Text() const { return Field != nullptr ? Field->Text() : Lines->Text(); }
 
 void TResultField::SetText(const std::string& text) {
-    Field->SetText(text);
+    if (Field != nullptr) {
+        Field->SetText(text);
+    } else {
+        Lines->SetText(text);
+    }
     CopyButton->setEnabled(!text.empty());
     if (UseAsKeyButton != nullptr) UseAsKeyButton->setEnabled(!text.empty());
 }

@@ -19,11 +19,15 @@ class QPushButton;
 namespace keymint {
 
 class TEdit;
+class TMemo;
 
 // Takes a key as hex text into the main window's key field.
 using TUseAsKey = std::function<void(const std::string& keyText)>;
 
-enum class TResultKind : std::uint8_t { Hex, Key, Text };
+// Long: a value of any length (a cipher text, a key block), in the
+// fixed-pitch font, wrapped over as many lines as it takes in a read-only
+// memo, so that none of it is cut off; Field is then nullptr.
+enum class TResultKind : std::uint8_t { Hex, Key, Text, Long };
 
 class TResultField : public QWidget {
     Q_OBJECT
@@ -35,8 +39,11 @@ public:
     std::string Text() const;
     void SetText(const std::string& text);
     void Clear() { SetText(""); }
+    // The field or memo that shows the value.
+    QWidget& Value() const;
 
-    TEdit* Field;
+    TEdit* Field;  // nullptr for a Long result
+    TMemo* Lines;  // a Long result's memo; nullptr for the others
     QPushButton* CopyButton;
     QPushButton* UseAsKeyButton;  // nullptr unless a key with somewhere to go
 

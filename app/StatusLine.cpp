@@ -41,6 +41,8 @@ TStatusLine::TStatusLine(QStatusBar& bar, QObject* parent)
     // The command's line above, the key's below: a standing warning never
     // takes the room of the command's message.
     auto* lines = new QWidget;
+    // In the window's own font, which is narrower than the toolkit's.
+    if (const auto* window = qobject_cast<const QWidget*>(parent)) lines->setFont(window->font());
     auto* grid = new QGridLayout(lines);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(1);

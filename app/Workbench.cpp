@@ -36,6 +36,7 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     DukptTab = new TDukptTab(link, Tabs);
     CipherTab = new TCipherTab(link, Tabs);
     KeyBlockTab = new TKeyBlockTab(link, Tabs);
+    EmvDataTab = new TEmvDataTab(link, Tabs);
     OdaTab = new TOdaTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
@@ -44,11 +45,12 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
     Tabs->addTab(CipherTab, QStringLiteral("&Cipher"));
     Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
+    Tabs->addTab(EmvDataTab, QStringLiteral("&EMV data"));
     Tabs->addTab(OdaTab, QStringLiteral("&Offline authentication"));
-    FTabs = {MacTab,   PinBlockTab, KeyPartsTab, DiagnosisTab,
-             DukptTab, CipherTab,   KeyBlockTab, OdaTab};
-    const char* tabNames[] = {"MacTab",   "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
-                              "DukptTab", "CipherTab",   "KeyBlockTab", "OdaTab"};
+    FTabs = {MacTab,   PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab,
+             CipherTab, KeyBlockTab, EmvDataTab,  OdaTab};
+    const char* tabNames[] = {"MacTab",   "PinBlockTab", "KeyPartsTab", "DiagnosisTab", "DukptTab",
+                              "CipherTab", "KeyBlockTab", "EmvDataTab",  "OdaTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     for (int i = 0; i < Tabs->count(); ++i) {

@@ -33,6 +33,7 @@ class TDiagnosisTab;
 class TDukptTab;
 class TCipherTab;
 class TKeyBlockTab;
+class TEmvDataTab;
 class TOdaTab;
 class TWorkbenchTab;
 
@@ -55,6 +56,7 @@ public:
     TDukptTab* DukptTab;
     TCipherTab* CipherTab;
     TKeyBlockTab* KeyBlockTab;
+    TEmvDataTab* EmvDataTab;
     TOdaTab* OdaTab;
     QTabWidget* Tabs;
 

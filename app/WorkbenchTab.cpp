@@ -101,6 +101,29 @@ TKeySource* TWorkbenchTab::AddKeySource(TMainKey mainKey, const QString& caption
     return FKeySource;
 }
 
+TStrictField* TWorkbenchTab::Field(QWidget* parent, const char* name, const QString& label,
+                                   TFieldReading reading) {
+    auto* field = new TStrictField(reading, label, parent);
+    field->setObjectName(QLatin1String(name));
+    return field;
+}
+
+QComboBox* TWorkbenchTab::Choice(QWidget* parent, const char* name,
+                                 std::initializer_list<std::pair<const char*, int>> items) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    for (const auto& [caption, value] : items) box->addItem(QLatin1String(caption), value);
+    return box;
+}
+
+QPushButton* TWorkbenchTab::Button(QWidget* parent, const char* name, const QString& caption,
+                                   const QString& tooltip) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(tooltip);
+    return button;
+}
+
 TKeySource* TWorkbenchTab::AddBaseKeySource(const QString& caption) {
     AddKeySource(FLink.keyField, caption);
     FKeySource->SetWarning(nullptr);
@@ -131,8 +154,7 @@ void TWorkbenchTab::WatchInput(QWidget* input) {
 
 TStrictField* TWorkbenchTab::AddField(const char* name, const QString& label,
                                       TFieldReading reading) {
-    auto* field = new TStrictField(reading, label, this);
-    field->setObjectName(QLatin1String(name));
+    TStrictField* field = Field(this, name, label, reading);
     AddRow(label, field);
     WatchInput(field);
     return field;
@@ -148,9 +170,7 @@ TStrictMemo* TWorkbenchTab::AddMemo(const char* name, const QString& label, TFie
 
 QComboBox* TWorkbenchTab::AddChoice(const char* name, const QString& label,
                                     std::initializer_list<std::pair<const char*, int>> items) {
-    auto* box = new QComboBox(this);
-    box->setObjectName(QLatin1String(name));
-    for (const auto& [caption, value] : items) box->addItem(QLatin1String(caption), value);
+    QComboBox* box = Choice(this, name, items);
     AddRow(label, box);
     WatchInput(box);
     return box;
@@ -169,9 +189,7 @@ QWidget* TWorkbenchTab::Row(QWidget* parent,
 
 QPushButton* TWorkbenchTab::AddButton(const char* name, const QString& caption,
                                       const QString& tooltip) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(tooltip);
+    QPushButton* button = Button(this, name, caption, tooltip);
     FButtons->addWidget(button);
     return button;
 }

@@ -77,6 +77,18 @@ public:
     TKeySource* KeySource() const { return FKeySource; }
     QString MessageText() const;
 
+    // Widgets side by side for one line of a form, each with its stretch
+    // factor, without margins of their own.
+    static QWidget* Row(QWidget* parent, std::initializer_list<std::pair<QWidget*, int>> widgets);
+    // The widgets of the Add functions, made without a place of their own:
+    // for rows of several widgets and for pages inside a tab.
+    static TStrictField* Field(QWidget* parent, const char* name, const QString& label,
+                               TFieldReading reading);
+    static QComboBox* Choice(QWidget* parent, const char* name,
+                             std::initializer_list<std::pair<const char*, int>> items);
+    static QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
+                               const QString& tooltip);
+
     // Chains the Tab key through the tab's controls in the order its
     // layouts show them, top to bottom and left to right; the workbench
     // calls it once the tab is built.
@@ -103,9 +115,6 @@ protected:
     QComboBox* AddChoice(const char* name, const QString& label,
                          std::initializer_list<std::pair<const char*, int>> items);
     void AddRow(const QString& label, QWidget* field);
-    // Widgets side by side for one line of a form, each with its stretch
-    // factor, without margins of their own.
-    static QWidget* Row(QWidget* parent, std::initializer_list<std::pair<QWidget*, int>> widgets);
     QPushButton* AddButton(const char* name, const QString& caption, const QString& tooltip);
     TResultField* AddResult(const char* name, const QString& label, TResultKind kind);
     // A result that is more than a field (a table, a tree), below the others.
@@ -122,10 +131,12 @@ protected:
 
     const TMainWindowLink& Link() const { return FLink; }
 
-private:
-    // Empties the message line when an input changes.
+    // Empties the message line when the input changes (a field, a memo or a
+    // list); the inputs made by AddField, AddMemo and AddChoice are watched
+    // already.
     void WatchInput(QWidget* input);
 
+private:
     TMainWindowLink FLink;
     TKeySource* FKeySource = nullptr;
     std::string FKeyWarning;  // leads the next message of a command that read the key

@@ -7,6 +7,7 @@
 #include "app/CipherTab.h"
 #include "app/DiagnosisTab.h"
 #include "app/DukptTab.h"
+#include "app/EmvDataTab.h"
 #include "app/KeyBlockTab.h"
 #include "app/KeyPartsTab.h"
 #include "app/MacTab.h"

@@ -76,3 +76,12 @@ key_block_seed version-b-3key '\010' 0123456789ABCDEFFEDCBA987654321000112233445
 key_block_seed extended-length '\004' DD7515F2BFC17F85CE48F3CA25CB21F6 B0068P0TE00E0200LB00020FabcdefgPB050AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA
 key_block_seed wrap-b-masked '\025' DD7515F2BFC17F85CE48F3CA25CB21F6 '\017\010ABCDEFGHIJKLMNOPterminal'
 key_block_seed wrap-d-aes256 '\037' 88E1AB2A2E3DD38C1FA039A536500CC8A87AB9D62DC92C01058FA79F44657DE6 '\037\000ABCDEFGHIJKLMNOPQRSTUVWXYZ012345'
+
+# fuzz_tlv: flags (bit 0 lenient, bit 1 a DOL test), then the bytes to read,
+# or the DOL's length, the DOL and the objects to build its data from.
+corpus_file fuzz_tlv pse-fci '\000\x6F\x1A\x84\x0E1PAY.SYS.DDF01\xA5\x08\x88\x01\x01\x5F\x2D\x02en'
+corpus_file fuzz_tlv record-filler '\000\x00\x70\x08\x5F\x24\x03\x25\x12\x31\x00\x9A\x01\x25\xFF'
+corpus_file fuzz_tlv three-byte-tags '\000\x9F\x81\x01\x01\xAA\xDF\x81\x01\x82\x00\x02\xBB\xCC'
+corpus_file fuzz_tlv lone-length '\001\x93\x85\x01\x02\x03\x04\x05'
+corpus_file fuzz_tlv tvr-cid '\000\x95\x05\x80\x00\x04\x80\x00\x9F\x27\x01\x80\x8E\x0A\x00\x00\x00\x00\x00\x00\x00\x00\x42\x03'
+corpus_file fuzz_tlv cdol1 '\002\x0B\x9F\x02\x06\x9F\x1A\x02\x95\x05\x5A\x0A\x9F\x02\x04\x00\x00\x10\x00\x5A\x02\x47\x61'

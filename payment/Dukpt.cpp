@@ -29,6 +29,29 @@ constexpr std::array<DukptKeyType, 5> kAllTypes = {
     DukptKeyType::Aes256};
 // clang-format on
 
+struct KeyTypeRow {
+    DukptKeyType type;
+    const char* name;     // as the command line takes it
+    const char* caption;  // as the window shows it
+};
+
+// clang-format off
+constexpr KeyTypeRow kKeyTypeRows[] = {
+    {DukptKeyType::Tdes2,  "tdes2",  "Triple-DES, 2 keys"},
+    {DukptKeyType::Tdes3,  "tdes3",  "Triple-DES, 3 keys"},
+    {DukptKeyType::Aes128, "aes128", "AES-128"},
+    {DukptKeyType::Aes192, "aes192", "AES-192"},
+    {DukptKeyType::Aes256, "aes256", "AES-256"},
+};
+// clang-format on
+
+const KeyTypeRow& RowOf(DukptKeyType type) {
+    for (const KeyTypeRow& row : kKeyTypeRows) {
+        if (row.type == type) return row;
+    }
+    return kKeyTypeRows[0];
+}
+
 std::unique_ptr<BlockCipher> CipherOf(DukptKeyType type, const std::string& key) {
     return MakeBlockCipher(IsAesKeyType(type) ? KeyType::Aes : KeyType::Tdes, key);
 }
@@ -113,21 +136,9 @@ bool PinFormatFits(int format, DukptKeyType type) {
 
 }  // namespace
 
-std::string DukptKeyTypeName(DukptKeyType type) {
-    switch (type) {
-        case DukptKeyType::Tdes2:
-            return "tdes2";
-        case DukptKeyType::Tdes3:
-            return "tdes3";
-        case DukptKeyType::Aes128:
-            return "aes128";
-        case DukptKeyType::Aes192:
-            return "aes192";
-        case DukptKeyType::Aes256:
-            return "aes256";
-    }
-    return "";
-}
+std::string DukptKeyTypeName(DukptKeyType type) { return RowOf(type).name; }
+
+std::string DukptKeyTypeCaption(DukptKeyType type) { return RowOf(type).caption; }
 
 bool DukptKeyTypeFromName(const std::string& name, DukptKeyType& type) {
     for (const DukptKeyType candidate : kAllTypes) {

@@ -63,6 +63,8 @@ enum class DukptMacAlgorithm : std::uint8_t {
 // line takes.
 std::string DukptKeyTypeName(DukptKeyType type);
 bool DukptKeyTypeFromName(const std::string& name, DukptKeyType& type);
+// "Triple-DES, 2 keys", ..., "AES-256": the captions the window shows.
+std::string DukptKeyTypeCaption(DukptKeyType type);
 
 // "PIN", "MAC request", ... (Triple-DES); "PIN encryption", "MAC
 // generation", ... (AES): the table above.

@@ -195,7 +195,7 @@ TEST_P(DukptRefusal, NamesTheFaultAndShowsNoKey) {
     EXPECT_EQ(MessageOf(*tab), c.message);
     EXPECT_EQ(tab->KeyTable->rowCount(), 0);
     for (auto* result : tab->findChildren<TResultField*>()) {
-        EXPECT_EQ(result->Text(), "") << result->Field->objectName().toStdString();
+        EXPECT_EQ(result->Text(), "") << result->Value().objectName().toStdString();
     }
 }
 

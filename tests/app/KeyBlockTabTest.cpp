@@ -172,7 +172,7 @@ TEST_P(KeyBlockRefusal, SaysWhyAndShowsNoKey) {
     Press(tab, c.button);
     EXPECT_EQ(MessageOf(*tab), c.message);
     for (auto* result : tab->findChildren<TResultField*>()) {
-        EXPECT_EQ(result->Text(), "") << result->Field->objectName().toStdString();
+        EXPECT_EQ(result->Text(), "") << result->Value().objectName().toStdString();
     }
 }
 

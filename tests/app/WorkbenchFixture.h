@@ -13,6 +13,7 @@
 
 #include "app/Edit.h"
 #include "app/MainMenu.h"
+#include "app/Memo.h"
 #include "app/Workbench.h"
 #include "app/WorkbenchTab.h"
 #include "tests/app/WindowFixture.h"
@@ -38,10 +39,12 @@ protected:
         ASSERT_NE(control, nullptr) << button;
         control->click();
     }
+    // A result's value, from its field or, for a long one, its memo.
     static std::string Result(QWidget* tab, const char* name) {
-        auto* field = tab->findChild<TEdit*>(QLatin1String(name));
-        EXPECT_NE(field, nullptr) << name;
-        return field != nullptr ? field->Text() : "";
+        if (auto* field = tab->findChild<TEdit*>(QLatin1String(name))) return field->Text();
+        auto* memo = tab->findChild<TMemo*>(QLatin1String(name));
+        EXPECT_NE(memo, nullptr) << name;
+        return memo != nullptr ? memo->Text() : "";
     }
     static std::string MessageOf(const TWorkbenchTab& tab) {
         return tab.MessageText().toStdString();

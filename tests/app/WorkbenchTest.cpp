@@ -59,7 +59,7 @@ TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
     EXPECT_TRUE(bench->isVisible());
     EXPECT_TRUE(bench->isWindow());
     EXPECT_FALSE(bench->isModal());
-    ASSERT_EQ(bench->Tabs->count(), 8);
+    ASSERT_EQ(bench->Tabs->count(), 9);
     EXPECT_EQ(bench->Tabs->tabText(3), QLatin1String("&Diagnosis"));
     EXPECT_NE(bench->pos(), form->Frame().pos()) << "workbench over the main window";
     // The main window stays usable while it is open.
@@ -266,7 +266,7 @@ TEST_P(FaultyField, RefusesItsCommandAndNamesTheFault) {
     Press(tab, c.button);
     EXPECT_EQ(MessageOf(*tab), c.message);
     for (auto* result : tab->findChildren<TResultField*>()) {
-        EXPECT_EQ(result->Text(), "") << result->Field->objectName().toStdString();
+        EXPECT_EQ(result->Text(), "") << result->Value().objectName().toStdString();
     }
 }
 
