@@ -47,9 +47,9 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
     Tabs->addTab(EmvDataTab, QStringLiteral("&EMV data"));
     Tabs->addTab(OdaTab, QStringLiteral("&Offline authentication"));
-    FTabs = {MacTab,   PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab,
+    FTabs = {MacTab,    PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab,
              CipherTab, KeyBlockTab, EmvDataTab,  OdaTab};
-    const char* tabNames[] = {"MacTab",   "PinBlockTab", "KeyPartsTab", "DiagnosisTab", "DukptTab",
+    const char* tabNames[] = {"MacTab",    "PinBlockTab", "KeyPartsTab", "DiagnosisTab", "DukptTab",
                               "CipherTab", "KeyBlockTab", "EmvDataTab",  "OdaTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
