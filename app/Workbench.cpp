@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -72,7 +73,11 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     quit->setObjectName(QStringLiteral("QuitShortcut"));
     connect(quit, &QShortcut::activated, this, &TWorkbench::QuitRequested);
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(640, 600);
+    // Wide enough for every tab's caption, so that the tab bar needs no
+    // scroll buttons and hides no tab.
+    const QMargins margins = layout->contentsMargins();
+    setMinimumWidth(Tabs->tabBar()->sizeHint().width() + margins.left() + margins.right() + 4);
+    resize(std::max(640, minimumWidth()), 600);
 }
 
 // Each choice is saved as it changes and comes back at the next start; a
