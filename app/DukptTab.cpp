@@ -262,8 +262,11 @@ void TDukptTab::ShowKeyColumn() {
     KeyTable->ShowKeyColumn(show);
     if (show) {
         // The keys are derived again rather than kept: none stays in memory
-        // while the table shows only check values.
+        // while the table shows only check values. The row chosen before
+        // stays chosen.
+        const int chosen = KeyTable->currentRow();
         if (KeyTable->rowCount() > 0) DeriveKeys();
+        if (chosen >= 0 && chosen < KeyTable->rowCount()) KeyTable->selectRow(chosen);
         return;
     }
     SelectedKey->Clear();

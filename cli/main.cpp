@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/SecureWipe.h"
 #include "cli/CliMain.h"
 #include "cli/OutOfMemory.h"
 
@@ -41,7 +42,12 @@ int main(int argc, char** argv) {
     TakeClosedStandardDescriptors();
     try {
         std::ios::sync_with_stdio(false);
+        // Unbuffered: output that carries a key goes from the command's own
+        // strings, which it wipes, straight to the descriptor; no stream
+        // buffer that nobody wipes keeps a copy until the process ends.
+        std::cout.rdbuf()->pubsetbuf(nullptr, 0);
         std::vector<std::string> args(argv + 1, argv + argc);
+        const keymint::WipeOnExit wipeArgs(args);  // any of them may be a key or a PIN
         keymint::CliStreams io{std::cin, std::cout, std::cerr, STDIN_FILENO};
         const int status = keymint::RunCli(args, io);
         // Output that did not reach its destination must not pass as success.
