@@ -19,6 +19,10 @@
 #   ./keymint.sh fuzz [SECONDS]   run every fuzz target for SECONDS (60)
 #   ./keymint.sh package [--check]   build the Debian package with Debian's
 #                        build flags and print its path; --check runs lintian
+#   ./keymint.sh windows cross-build keymint-cli.exe and the tests of the core
+#                        and the command line with mingw-w64, run them under
+#                        Wine, compare the .exe with the Linux program on the
+#                        README's examples and pack the zip
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,6 +30,7 @@ BUILD_DIR=build
 CHECK_BUILD_DIR=build-check
 BENCH_BUILD_DIR=build-bench
 PACKAGE_BUILD_DIR=build-package
+WINDOWS_BUILD_DIR=build-windows
 FUZZ_SMOKE_SECONDS=15
 
 # Any sanitizer report fails the test run that produced it.
@@ -50,6 +55,14 @@ TEST_PACKAGES=(
     "${PACKAGE_PACKAGES[@]}" groff-base
     desktop-file-utils appstream lintian devscripts
     time xxd ccache
+)
+
+# What the Windows build adds: the cross compiler (its POSIX thread model,
+# which std::thread and std::mutex need), Wine to run what it builds, and
+# GoogleTest's sources to build with it.
+WINDOWS_PACKAGES=(
+    cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64
+    libgtest-dev nlohmann-json3-dev ccache
 )
 
 say() { printf 'keymint: %s\n' "$*" >&2; }
@@ -250,11 +263,49 @@ cmd_package() {
     echo "$deb"
 }
 
+# keymint-cli for Windows, cross-built and run under Wine in a Wine prefix
+# of its own inside the build directory. Only the .exe and the test binaries
+# of the core and the command line are built: no window, fuzz targets or
+# benchmarks.
+cmd_windows() {
+    local started=$SECONDS
+    phase packages ensure_packages "${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    export WINEPREFIX=$PWD/$WINDOWS_BUILD_DIR/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINDOWS_BUILD_DIR/build.ninja" ]; then
+        phase "configure $WINDOWS_BUILD_DIR" cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake >/dev/null
+    fi
+    local tests=(codecs_tests cipher_tests payment_tests dukpt_tests ep2_tests cli_tests emv_cli_tests)
+    phase "build $WINDOWS_BUILD_DIR" cmake --build "$WINDOWS_BUILD_DIR" --target keymint-cli "${tests[@]}"
+    # Wine sets up its prefix on first use; done once here, it is not
+    # counted against the first test. One Wine server serves every run that
+    # follows, rather than one started for each, and ends with the command.
+    [ -d "$WINEPREFIX" ] || phase "wine prefix" wineboot --init
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    phase "ctest $WINDOWS_BUILD_DIR (Wine)" \
+        ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+    phase "zip" cmake --build "$WINDOWS_BUILD_DIR" --target windows-zip >/dev/null
+    local zip unpacked=$WINDOWS_BUILD_DIR/unpacked
+    zip=$(realpath "$WINDOWS_BUILD_DIR"/keymint-cli-*-win64.zip)
+    rm -rf "$unpacked" && mkdir -p "$unpacked"
+    (cd "$unpacked" && cmake -E tar xf "$zip")
+    # The zip's .exe against the Linux program: the test command's build, or
+    # the run command's.
+    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF
+    phase "build $BUILD_DIR keymint-cli" cmake --build "$BUILD_DIR" --target keymint-cli
+    phase "compare with Linux" scripts/windows-check.sh \
+        "$BUILD_DIR/cli/keymint-cli" "$unpacked/keymint-cli.exe"
+    say "$zip"
+    say "phase total: $((SECONDS - started)) s"
+}
+
 case "${1:-}" in
     run) cmd_run ;;
     test) cmd_test ;;
     bench) shift; cmd_bench "$@" ;;
     fuzz) shift; cmd_fuzz "$@" ;;
     package) shift; cmd_package "$@" ;;
-    *) echo "usage: $0 run|test|bench|fuzz|package" >&2; exit 2 ;;
+    windows) cmd_windows ;;
+    *) echo "usage: $0 run|test|bench|fuzz|package|windows" >&2; exit 2 ;;
 esac

@@ -38,6 +38,7 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     CipherTab = new TCipherTab(link, Tabs);
     KeyBlockTab = new TKeyBlockTab(link, Tabs);
     EmvDataTab = new TEmvDataTab(link, Tabs);
+    CryptogramTab = new TCryptogramTab(link, Tabs);
     OdaTab = new TOdaTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
@@ -47,11 +48,13 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(CipherTab, QStringLiteral("&Cipher"));
     Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
     Tabs->addTab(EmvDataTab, QStringLiteral("&EMV data"));
+    Tabs->addTab(CryptogramTab, QStringLiteral("C&ryptogram"));
     Tabs->addTab(OdaTab, QStringLiteral("&Offline authentication"));
-    FTabs = {MacTab,    PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab,
-             CipherTab, KeyBlockTab, EmvDataTab,  OdaTab};
-    const char* tabNames[] = {"MacTab",    "PinBlockTab", "KeyPartsTab", "DiagnosisTab", "DukptTab",
-                              "CipherTab", "KeyBlockTab", "EmvDataTab",  "OdaTab"};
+    FTabs = {MacTab,    PinBlockTab, KeyPartsTab, DiagnosisTab,  DukptTab,
+             CipherTab, KeyBlockTab, EmvDataTab,  CryptogramTab, OdaTab};
+    const char* tabNames[] = {"MacTab",       "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
+                              "DukptTab",     "CipherTab",   "KeyBlockTab", "EmvDataTab",
+                              "CryptogramTab", "OdaTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     for (int i = 0; i < Tabs->count(); ++i) {

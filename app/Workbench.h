@@ -34,6 +34,7 @@ class TDukptTab;
 class TCipherTab;
 class TKeyBlockTab;
 class TEmvDataTab;
+class TCryptogramTab;
 class TOdaTab;
 class TWorkbenchTab;
 
@@ -57,6 +58,7 @@ public:
     TCipherTab* CipherTab;
     TKeyBlockTab* KeyBlockTab;
     TEmvDataTab* EmvDataTab;
+    TCryptogramTab* CryptogramTab;
     TOdaTab* OdaTab;
     QTabWidget* Tabs;
 

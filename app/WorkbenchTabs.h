@@ -5,6 +5,7 @@
 // WorkbenchTab.h for how a tab is made.
 
 #include "app/CipherTab.h"
+#include "app/CryptogramTab.h"
 #include "app/DiagnosisTab.h"
 #include "app/DukptTab.h"
 #include "app/EmvDataTab.h"

@@ -77,9 +77,10 @@ const char kUsageTail[] =
     "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded;\n"
     "     cipher decrypt: the iso7816 or pkcs7 padding is malformed\n"
     "  4  a cryptographic check failed: key-block unwrap, the MAC does not verify\n"
-    "     (not the block's KBPK, or an altered block); emv oda, a step of offline\n"
-    "     data authentication failed (a certificate or signature); emv ca-keys, a\n"
-    "     CA key's checksum does not match\n";
+    "     (not the block's KBPK, or an altered block); emv arqc --verify, the\n"
+    "     ARQC does not verify; emv oda, a step of offline data authentication\n"
+    "     failed (a certificate or signature); emv ca-keys, a CA key's checksum\n"
+    "     does not match\n";
 
 // Where a command's summary begins; a longer synopsis stands on a line of
 // its own.

@@ -33,6 +33,7 @@ using namespace keymint;
 
 constexpr std::size_t kBdkLengths[] = {16, 24, 32, 16};
 constexpr std::uint32_t kLongestGapChecked = 4096;
+constexpr std::size_t kShortestPanOfFormats0And3 = 13;
 
 std::string Digits(const std::string& bytes) {
     std::string digits;
@@ -69,6 +70,13 @@ void CheckPins(const TDukpt& dukpt, const TDukpt& other, const std::string& pin,
          aes ? std::initializer_list<int>{4} : std::initializer_list<int>{0, 1, 3}) {
         std::string block;
         const DukptError built = dukpt.EncryptPin(format, pin, pan, block);
+        // Formats 0 and 3 take the 12 digits left of the check digit, so a
+        // PAN of 12 digits is too short for them; format 4 takes it, and
+        // format 1 has no PAN.
+        if ((format == 0 || format == 3) && pan.size() < kShortestPanOfFormats0And3) {
+            FUZZ_CHECK(built == DukptError::PanLength);
+            continue;
+        }
         FUZZ_CHECK(built == DukptError::None);
         std::string opened;
         std::string why;

@@ -33,6 +33,16 @@ corpus_file fuzz_cli des-file-cbc '\012des-file\000encrypt\000--mode\000cbc\000-
 corpus_file fuzz_cli des-file-cfb-dangling '\007des-file\000decrypt\000--mode=cfb\000--key=%s\000--iv=%s\000in\000dangling\000thirteen byte' "$KEY8" "$IV"
 corpus_file fuzz_cli des-file-ecb-same '\010des-file\000encrypt\000--mode\000ecb\000--key\000%s\000link\000in\000' "$KEY8"
 corpus_file fuzz_cli des-file-ecb-dir '\012des-file\000encrypt\000--mode\000ecb\000--key\000%s\000--max-bytes\00016\000in\000dir\000sixteen bytes in' "$KEY8"
+corpus_file fuzz_cli emv-tlv-explain '\004emv\000tlv\000--explain\0009F02060000000010009505008000048000\000'
+corpus_file fuzz_cli emv-tlv-json '\004emv\000tlv\000--json\000-\000700E9F02060000000010009A03191105'
+corpus_file fuzz_cli emv-explain '\004emv\000explain\00095\0008000048000\000'
+corpus_file fuzz_cli emv-dol-data '\005emv\000dol\0009F02069F3704\000--data\00000000000100052BF4585\000'
+corpus_file fuzz_cli emv-dol-tlv '\005emv\000dol\0009F02069F3704\000--tlv\0009F0206000000001000\000'
+corpus_file fuzz_cli emv-udk '\006emv\000udk\000--imk\000%s\000--pan\0001234567890123456\000' "$KEY16"
+corpus_file fuzz_cli emv-session-key '\006emv\000session-key\000--mk\000%s\000--atc\000001C\000' "$KEY16"
+corpus_file fuzz_cli emv-arqc '\012emv\000arqc\000--imk\000%s\000--pan\0001234567890123456\000--cvn\000visa-18\000--tlv\0009F02060000000040009F0306000000000000\000' "$KEY16"
+corpus_file fuzz_cli emv-arpc '\014emv\000arpc\000--mk\000%s\000--cvn\000visa-18\000--atc\000001C\000--arqc\0007A788EA6B8A3E733\000--csu\00000000000\000' "$KEY16"
+corpus_file fuzz_cli emv-diagnose '\012emv\000diagnose\000--mk\000%s\000--arqc\0007A788EA6B8A3E733\000--data\00000000000400000\000--atc\000001C\000' "$KEY16"
 
 # cli_seed NAME ARG...: a fuzz_cli input of those arguments (at most 15) and
 # no standard input; one for every command and subcommand.
