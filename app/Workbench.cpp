@@ -52,8 +52,8 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(OdaTab, QStringLiteral("&Offline authentication"));
     FTabs = {MacTab,    PinBlockTab, KeyPartsTab, DiagnosisTab,  DukptTab,
              CipherTab, KeyBlockTab, EmvDataTab,  CryptogramTab, OdaTab};
-    const char* tabNames[] = {"MacTab",       "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
-                              "DukptTab",     "CipherTab",   "KeyBlockTab", "EmvDataTab",
+    const char* tabNames[] = {"MacTab",        "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
+                              "DukptTab",      "CipherTab",   "KeyBlockTab", "EmvDataTab",
                               "CryptogramTab", "OdaTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
