@@ -4,26 +4,33 @@
 # is missing, builds incrementally, and then does its job:
 #   ./keymint.sh run     build and start the window (installs only what
 #                        building and running need)
-#   ./keymint.sh test    check the sources' formatting, build and run the
-#                        whole test suite (the install and Debian package
-#                        checks and the layer checks included), then run the
-#                        suite again under AddressSanitizer + UBSan; beside
-#                        them, build the fuzz targets and run each briefly;
-#                        one line per phase with its time; non-zero on any
-#                        failure or report
+#   ./keymint.sh test    check the sources' formatting; build the libraries,
+#                        every test and every fuzz target once, with clang,
+#                        AddressSanitizer + UBSan, and run the whole suite
+#                        there, each fuzz target briefly beside it; build
+#                        the programs as they are shipped with the layer
+#                        checks, and run there the install and Debian
+#                        package checks and the tests that need unsanitized
+#                        programs; one line per phase with its time;
+#                        non-zero on any failure or report
 #   ./keymint.sh bench   build with optimisation and run the benchmarks, each
 #                        next to OpenSSL doing the same work (arguments go to
 #                        the benchmark binary, e.g. --benchmark_filter=DES)
 #   ./keymint.sh fuzz [SECONDS]   run every fuzz target for SECONDS (60)
 #   ./keymint.sh package [--check]   build the Debian package with Debian's
 #                        build flags and print its path; --check runs lintian
+#   ./keymint.sh windows cross-build keymint-cli.exe and the tests of the core
+#                        and the command line with mingw-w64, run them under
+#                        Wine, compare the .exe with the Linux program on the
+#                        README's examples and pack the zip
 set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=build
-ASAN_BUILD_DIR=build-asan
+CHECK_BUILD_DIR=build-check
 BENCH_BUILD_DIR=build-bench
 PACKAGE_BUILD_DIR=build-package
+WINDOWS_BUILD_DIR=build-windows
 FUZZ_SMOKE_SECONDS=15
 
 # Any sanitizer report fails the test run that produced it.
@@ -48,6 +55,14 @@ TEST_PACKAGES=(
     "${PACKAGE_PACKAGES[@]}" groff-base
     desktop-file-utils appstream lintian devscripts
     time xxd ccache
+)
+
+# What the Windows build adds: the cross compiler (its POSIX thread model,
+# which std::thread and std::mutex need), Wine to run what it builds, and
+# GoogleTest's sources to build with it.
+WINDOWS_PACKAGES=(
+    cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64
+    libgtest-dev nlohmann-json3-dev ccache
 )
 
 say() { printf 'keymint: %s\n' "$*" >&2; }
@@ -75,6 +90,14 @@ configure() {
     fi
 }
 
+# The test command's instrumented tree: clang, AddressSanitizer and UBSan,
+# every test binary and every fuzz target on the same objects of the
+# libraries (compiled once, with the coverage hooks that libFuzzer needs).
+configure_check() {
+    configure "$CHECK_BUILD_DIR" -DCMAKE_CXX_COMPILER=clang++ \
+        -DKEYMINT_SANITIZE=ON -DKEYMINT_BUILD_FUZZ=ON
+}
+
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
     configure "$@"
@@ -94,17 +117,35 @@ cmd_run() {
     exec "$BUILD_DIR/app/keymint"
 }
 
+# children_cpu PID: the CPU time, user and system, in clock ticks, of the
+# finished children of shell PID and their own children.
+children_cpu() {
+    local stat
+    read -r stat <"/proc/$1/stat"
+    stat=${stat##*) }
+    awk '{ print $14 + $15 }' <<<"$stat"
+}
+
 # phase NAME COMMAND...: runs the command and then prints its wall time in
-# one line, "keymint: phase NAME: N s"; returns the command's status.
+# one line, "keymint: phase NAME: N s"; returns the command's status. With
+# KEYMINT_PHASE_CPU=1, a second line gives the CPU seconds of the phase's
+# processes, "keymint: phase NAME: CPU N s".
 phase() {
-    local name=$1 start=$SECONDS status=0
+    local name=$1 start=$SECONDS status=0 shell=$BASHPID cpu=0
     shift
+    [ -z "${KEYMINT_PHASE_CPU:-}" ] || cpu=$(children_cpu "$shell")
     "$@" || status=$?
     say "phase $name: $((SECONDS - start)) s"
+    if [ -n "${KEYMINT_PHASE_CPU:-}" ]; then
+        local tick
+        tick=$(getconf CLK_TCK)
+        cpu=$(($(children_cpu "$shell") - cpu))
+        say "phase $name: CPU $(((cpu + tick / 2) / tick)) s"
+    fi
     return "$status"
 }
 
-# The fuzz build and smoke run, when the test command runs them on the side.
+# The fuzz smoke run, when the test command runs it on the side.
 FUZZ_PID=
 stop_fuzz() {
     if [ -n "$FUZZ_PID" ]; then
@@ -112,52 +153,62 @@ stop_fuzz() {
     fi
 }
 
+# Two trees, each source compiled once in each at most:
+# - build-check (clang, AddressSanitizer + UBSan): the libraries, every test
+#   binary and every fuzz target. The whole suite runs there once; each fuzz
+#   target runs its smoke on the side as soon as the targets are built.
+# - build (the build type and hardening of the programs as they are
+#   shipped, _FORTIFY_SOURCE included): the programs, the layer link checks,
+#   the generated install files, and of the tests only the packaging checks
+#   and the binaries that need unsanitized programs (label "optimised").
 cmd_test() {
     local started=$SECONDS
     phase packages ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     # Cheap and first: the sources are formatted.
     phase "format check" scripts/format.sh --check
-    # The run command may have set up the build directory without the tests.
+    # The run command may have set up the build directory without the tests,
+    # and an older test command with all of them.
     if [ -f "$BUILD_DIR/build.ninja" ]; then
-        cmake -S . -B "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=ON >/dev/null
+        cmake -S . -B "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=ON -DKEYMINT_TESTS_OPTIMISED_ONLY=ON >/dev/null
     fi
-    phase "configure $BUILD_DIR" configure "$BUILD_DIR"
-    phase "build $BUILD_DIR" cmake --build "$BUILD_DIR"
+    phase "configure $BUILD_DIR" configure "$BUILD_DIR" -DKEYMINT_TESTS_OPTIMISED_ONLY=ON
+    phase "configure $CHECK_BUILD_DIR" configure_check
 
-    # From here on, two things share the two cores: the fuzz build and its
-    # smoke run (every target for its full time, one at a time) on the side,
-    # and the test suite, then its sanitizer pass, in front. The side's output
-    # goes to a log that is printed in one piece once the front is done; a
-    # failure in front stops the side.
-    local fuzz_log=$BUILD_DIR/fuzz-smoke.log
+    # Any sanitizer report fails the run; the build runs the test binaries
+    # too (to list their cases), so it gets the settings as well.
+    export ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS
+    phase "build $CHECK_BUILD_DIR fuzz targets" \
+        cmake --build "$CHECK_BUILD_DIR" --target keymint_fuzzers
+
+    # From here on the smoke run shares the two cores with the front: every
+    # target for its full time, one at a time. Its output goes to a log that
+    # is printed in one piece once the front is done; a failure in front
+    # stops it.
+    local fuzz_log=$CHECK_BUILD_DIR/fuzz-smoke.log
     trap stop_fuzz EXIT
     trap 'exit 130' INT TERM
     set -m # the side in a process group of its own, to be stopped as one
     (
-        phase "fuzz build" scripts/fuzz.sh --build-only
-        phase "fuzz smoke" scripts/fuzz.sh "$FUZZ_SMOKE_SECONDS"
+        KEYMINT_FUZZ_BUILD_DIR=$CHECK_BUILD_DIR \
+            phase "fuzz smoke" scripts/fuzz.sh --no-build "$FUZZ_SMOKE_SECONDS"
     ) >"$fuzz_log" 2>&1 &
     FUZZ_PID=$!
     set +m
-    say "the fuzz build and every fuzz target for ${FUZZ_SMOKE_SECONDS} s, on the side (log: $fuzz_log)"
+    say "every fuzz target for ${FUZZ_SMOKE_SECONDS} s, on the side (log: $fuzz_log)"
 
+    phase "build $CHECK_BUILD_DIR" cmake --build "$CHECK_BUILD_DIR"
+    QT_QPA_PLATFORM=offscreen phase "ctest $CHECK_BUILD_DIR" \
+        ctest --test-dir "$CHECK_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+    unset ASAN_OPTIONS UBSAN_OPTIONS
+
+    phase "build $BUILD_DIR" cmake --build "$BUILD_DIR"
     QT_QPA_PLATFORM=offscreen phase "ctest $BUILD_DIR" \
         ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
-
-    # The build runs the test binaries too (to list their cases), so it gets
-    # the sanitizer settings as well.
-    say "the test suite again under AddressSanitizer and UBSan ($ASAN_BUILD_DIR)"
-    export ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS
-    phase "configure $ASAN_BUILD_DIR" configure "$ASAN_BUILD_DIR" -DKEYMINT_SANITIZE=ON
-    phase "build $ASAN_BUILD_DIR" cmake --build "$ASAN_BUILD_DIR"
-    QT_QPA_PLATFORM=offscreen phase "ctest $ASAN_BUILD_DIR" \
-        ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
-    unset ASAN_OPTIONS UBSAN_OPTIONS
 
     local fuzz_status=0
     wait "$FUZZ_PID" || fuzz_status=$?
     FUZZ_PID=
-    say "the fuzz build and smoke run, from the side:"
+    say "the fuzz smoke run, from the side:"
     cat "$fuzz_log" >&2
     say "phase total: $((SECONDS - started)) s"
     [ "$fuzz_status" -eq 0 ] || { say "the fuzz smoke run failed"; exit 1; }
@@ -173,9 +224,12 @@ cmd_bench() {
     scripts/bench-processes.sh "$BENCH_BUILD_DIR"
 }
 
+# In the test command's instrumented tree, so that the targets it built are
+# run as they are.
 cmd_fuzz() {
     ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    scripts/fuzz.sh "${1:-60}"
+    configure_check
+    KEYMINT_FUZZ_BUILD_DIR=$CHECK_BUILD_DIR scripts/fuzz.sh "${1:-60}"
 }
 
 # The release build with the flags Debian's packaging passes (CPPFLAGS
@@ -209,11 +263,49 @@ cmd_package() {
     echo "$deb"
 }
 
+# keymint-cli for Windows, cross-built and run under Wine in a Wine prefix
+# of its own inside the build directory. Only the .exe and the test binaries
+# of the core and the command line are built: no window, fuzz targets or
+# benchmarks.
+cmd_windows() {
+    local started=$SECONDS
+    phase packages ensure_packages "${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    export WINEPREFIX=$PWD/$WINDOWS_BUILD_DIR/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINDOWS_BUILD_DIR/build.ninja" ]; then
+        phase "configure $WINDOWS_BUILD_DIR" cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake >/dev/null
+    fi
+    local tests=(codecs_tests cipher_tests payment_tests dukpt_tests ep2_tests cli_tests emv_cli_tests)
+    phase "build $WINDOWS_BUILD_DIR" cmake --build "$WINDOWS_BUILD_DIR" --target keymint-cli "${tests[@]}"
+    # Wine sets up its prefix on first use; done once here, it is not
+    # counted against the first test. One Wine server serves every run that
+    # follows, rather than one started for each, and ends with the command.
+    [ -d "$WINEPREFIX" ] || phase "wine prefix" wineboot --init
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    phase "ctest $WINDOWS_BUILD_DIR (Wine)" \
+        ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+    phase "zip" cmake --build "$WINDOWS_BUILD_DIR" --target windows-zip >/dev/null
+    local zip unpacked=$WINDOWS_BUILD_DIR/unpacked
+    zip=$(realpath "$WINDOWS_BUILD_DIR"/keymint-cli-*-win64.zip)
+    rm -rf "$unpacked" && mkdir -p "$unpacked"
+    (cd "$unpacked" && cmake -E tar xf "$zip")
+    # The zip's .exe against the Linux program: the test command's build, or
+    # the run command's.
+    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF
+    phase "build $BUILD_DIR keymint-cli" cmake --build "$BUILD_DIR" --target keymint-cli
+    phase "compare with Linux" scripts/windows-check.sh \
+        "$BUILD_DIR/cli/keymint-cli" "$unpacked/keymint-cli.exe"
+    say "$zip"
+    say "phase total: $((SECONDS - started)) s"
+}
+
 case "${1:-}" in
     run) cmd_run ;;
     test) cmd_test ;;
     bench) shift; cmd_bench "$@" ;;
     fuzz) shift; cmd_fuzz "$@" ;;
     package) shift; cmd_package "$@" ;;
-    *) echo "usage: $0 run|test|bench|fuzz|package" >&2; exit 2 ;;
+    windows) cmd_windows ;;
+    *) echo "usage: $0 run|test|bench|fuzz|package|windows" >&2; exit 2 ;;
 esac

@@ -19,6 +19,8 @@ TDukptKeyTable::TDukptKeyTable(QWidget* parent) : QTableWidget(0, Columns, paren
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
     setColumnHidden(KeyColumn, true);
     // Every key of AES DUKPT in sight: ten rows and the header.
     const int rowHeight = fontMetrics().height() + 8;
@@ -42,7 +44,10 @@ void TDukptKeyTable::Fill(const std::vector<DukptKeyReport>& keys, bool withKeys
         cell(CheckValueColumn, BytesToHex(report.checkValue), true);
         cell(KeyColumn, withKeys ? BytesToHex(report.key) : "", true);
     }
-    resizeColumnsToContents();
+    // Every column as wide as its content but the key's, which takes the
+    // rest and wraps a long key over two lines rather than cut it.
+    for (int column = 0; column < KeyColumn; ++column) resizeColumnToContents(column);
+    resizeRowsToContents();
 }
 
 void TDukptKeyTable::ShowKeyColumn(bool show) {
@@ -51,6 +56,9 @@ void TDukptKeyTable::ShowKeyColumn(bool show) {
     for (int row = 0; row < rowCount(); ++row) {
         if (QTableWidgetItem* cell = item(row, KeyColumn)) cell->setText(QString());
     }
+    // No row stands chosen while its key is not there.
+    clearSelection();
+    resizeRowsToContents();
 }
 
 bool TDukptKeyTable::ChosenKey(std::string& hex) const {

@@ -45,7 +45,10 @@ TDukptTab::TDukptTab(const TMainWindowLink& link, QWidget* parent)
       KsnField(Field(this, "DukptKsn", QStringLiteral("KSN"), TFieldReading::Hex)),
       KsnParts(new QLabel(this)),
       WorkingKey(WorkingKeyChoice(this)),
-      ShowKeys(new QCheckBox(QStringLiteral("Show keys"), this)),
+      ShowKeys(AddShowKeys(
+          "DukptShowKeys", QStringLiteral("Show keys"),
+          QStringLiteral("Shows the keys themselves beside their check values"),
+          [this] { ShowKeyColumn(); }, [this] { ShowKeyColumn(); })),
       KeyTable(new TDukptKeyTable(this)),
       Operations(new QTabWidget(this)) {
     AddKeyRows();
@@ -84,7 +87,6 @@ TDukptTab::TDukptTab(const TMainWindowLink& link, QWidget* parent)
         ShowBaseKeyCheckValue();
     });
     connect(WorkingKey, &QComboBox::currentIndexChanged, this, &TDukptTab::ClearKeyTable);
-    connect(ShowKeys, &QCheckBox::toggled, this, &TDukptTab::ShowKeyColumn);
     connect(KeyTable, &QTableWidget::itemSelectionChanged, this, &TDukptTab::ShowSelectedKey);
     ShowKsnParts();
     ShowBaseKeyCheckValue();
@@ -113,8 +115,6 @@ void TDukptTab::AddKeyRows() {
                        "double-length"));
     auto* derive = Button(this, "DeriveDukptKeys", QStringLiteral("Derive keys"),
                           QStringLiteral("Every key of the KSN's counter with its check value"));
-    ShowKeys->setObjectName(QStringLiteral("DukptShowKeys"));
-    ShowKeys->setToolTip(QStringLiteral("Shows the keys themselves beside their check values"));
     AddRow(QStringLiteral("Working keys"),
            Row(this, {{WorkingKey, 0}, {derive, 0}, {ShowKeys, 0}, {new QWidget(this), 1}}));
     connect(next, &QPushButton::clicked, this, &TDukptTab::NextKsn);
@@ -259,8 +259,11 @@ void TDukptTab::ShowKeyColumn() {
     KeyTable->ShowKeyColumn(show);
     if (show) {
         // The keys are derived again rather than kept: none stays in memory
-        // while the table shows only check values.
+        // while the table shows only check values. The row chosen before
+        // stays chosen.
+        const int chosen = KeyTable->currentRow();
         if (KeyTable->rowCount() > 0) DeriveKeys();
+        if (chosen >= 0 && chosen < KeyTable->rowCount()) KeyTable->selectRow(chosen);
         return;
     }
     SelectedKey->Clear();

@@ -2,6 +2,7 @@
 #include "app/FieldLook.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPalette>
 #include <QSpinBox>
@@ -13,6 +14,16 @@ namespace {
 // A pale red that leaves black text readable.
 const QColor kTint(0xFF, 0xD6, 0xD6);
 constexpr const char* kTintedProperty = "keymintTinted";
+
+// Fixed pitch as the reader sees it: 'i', 'W' and '0' take the same room.
+// A font's own flag is not enough: fontconfig reports some monospaced fonts
+// without it, and a desktop may name a proportional font as its fixed one.
+bool HasEvenAdvances(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    return metrics.horizontalAdvance(QLatin1Char('i')) == zero &&
+           metrics.horizontalAdvance(QLatin1Char('W')) == zero;
+}
 
 }  // namespace
 
@@ -36,6 +47,19 @@ QFont FixedPitchFont(const QFont& like) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
     if (like.pixelSize() > 0) font.setPixelSize(like.pixelSize() + 1);
+    if (HasEvenAdvances(font)) return font;
+    // The system's choice fails the measure: the common monospaced families,
+    // then any that the font database calls fixed pitch.
+    QStringList families = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                            QStringLiteral("Noto Sans Mono")};
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family)) families.append(family);
+    }
+    for (const QString& family : families) {
+        QFont candidate = font;
+        candidate.setFamily(family);
+        if (HasEvenAdvances(candidate)) return candidate;
+    }
     return font;
 }
 

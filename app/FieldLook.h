@@ -16,7 +16,9 @@ namespace keymint {
 void TintField(QWidget& field, bool tinted);
 bool IsTinted(const QWidget& field);
 
-// A fixed-pitch font at the pixel size of the given one.
+// A fixed-pitch font a pixel larger than the given one: the system's fixed
+// font where its glyphs measure the same width, else the first installed
+// family whose glyphs do.
 QFont FixedPitchFont(const QFont& like);
 
 // Once editing ends the spin box writes its number its own way, whatever

@@ -36,6 +36,8 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     DukptTab = new TDukptTab(link, Tabs);
     CipherTab = new TCipherTab(link, Tabs);
     KeyBlockTab = new TKeyBlockTab(link, Tabs);
+    EmvDataTab = new TEmvDataTab(link, Tabs);
+    CryptogramTab = new TCryptogramTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
@@ -43,9 +45,12 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(DukptTab, QStringLiteral("D&UKPT"));
     Tabs->addTab(CipherTab, QStringLiteral("&Cipher"));
     Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
-    FTabs = {MacTab, PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab, CipherTab, KeyBlockTab};
-    const char* tabNames[] = {"MacTab",   "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
-                              "DukptTab", "CipherTab",   "KeyBlockTab"};
+    Tabs->addTab(EmvDataTab, QStringLiteral("&EMV data"));
+    Tabs->addTab(CryptogramTab, QStringLiteral("C&ryptogram"));
+    FTabs = {MacTab,    PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab,
+             CipherTab, KeyBlockTab, EmvDataTab,  CryptogramTab};
+    const char* tabNames[] = {"MacTab",    "PinBlockTab", "KeyPartsTab", "DiagnosisTab", "DukptTab",
+                              "CipherTab", "KeyBlockTab", "EmvDataTab",  "CryptogramTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     for (int i = 0; i < Tabs->count(); ++i) {

@@ -33,6 +33,8 @@ class TDiagnosisTab;
 class TDukptTab;
 class TCipherTab;
 class TKeyBlockTab;
+class TEmvDataTab;
+class TCryptogramTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -54,6 +56,8 @@ public:
     TDukptTab* DukptTab;
     TCipherTab* CipherTab;
     TKeyBlockTab* KeyBlockTab;
+    TEmvDataTab* EmvDataTab;
+    TCryptogramTab* CryptogramTab;
     QTabWidget* Tabs;
 
 signals:

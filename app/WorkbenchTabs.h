@@ -5,8 +5,10 @@
 // WorkbenchTab.h for how a tab is made.
 
 #include "app/CipherTab.h"
+#include "app/CryptogramTab.h"
 #include "app/DiagnosisTab.h"
 #include "app/DukptTab.h"
+#include "app/EmvDataTab.h"
 #include "app/KeyBlockTab.h"
 #include "app/KeyPartsTab.h"
 #include "app/MacTab.h"

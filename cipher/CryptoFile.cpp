@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cipher/CryptoFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -51,15 +49,15 @@ void TCryptoFile::Fail(const std::string& what) const {
 }
 
 void RefuseSameFile(const TCryptoFile& input, int outputFd, const std::string& outputPath) {
-    struct stat in {};
-    struct stat out {};
-    if (::fstat(input.Fd(), &in) != 0)
+    FileFacts in;
+    FileFacts out;
+    if (!DescribeDescriptor(input.Fd(), in))
         throw std::system_error(errno, std::generic_category(),
                                 "cannot examine input file '" + input.Name() + "'");
-    const int examined = outputFd >= 0 ? ::fstat(outputFd, &out) : ::stat(outputPath.c_str(), &out);
-    if (examined != 0) return;  // not there yet: cannot be the input
-    if (S_ISCHR(in.st_mode)) return;
-    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+    const bool examined =
+        outputFd >= 0 ? DescribeDescriptor(outputFd, out) : DescribePath(outputPath, out);
+    if (!examined) return;  // not there yet: cannot be the input
+    if (SameFile(in, out))
         throw std::invalid_argument("output file '" + outputPath + "' is the input file '" +
                                     input.Name() + "'");
 }

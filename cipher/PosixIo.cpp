@@ -1,29 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cipher/PosixIo.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 namespace keymint {
-
-int OpenFile(const char* path, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-int CloseFile(int fd) { return ::close(fd); }
-
-ssize_t ReadSome(int fd, void* data, std::size_t size) {
-    ssize_t n;
-    do {
-        n = ::read(fd, data, size);
-    } while (n < 0 && errno == EINTR);
-    return n;
-}
 
 bool ReadFull(int fd, void* data, std::size_t size, std::size_t& got) {
     auto* bytes = static_cast<unsigned char*>(data);
@@ -40,8 +20,7 @@ bool ReadFull(int fd, void* data, std::size_t size, std::size_t& got) {
 bool WriteAll(int fd, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = WriteSome(fd, bytes, size);
         if (n < 0) return false;
         if (n == 0) {
             errno = EIO;
@@ -51,6 +30,11 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool SameFile(const FileFacts& a, const FileFacts& b) {
+    if (a.characterDevice || b.characterDevice || !a.identified || !b.identified) return false;
+    return a.device == b.device && a.file == b.file;
 }
 
 }  // namespace keymint

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cipher/SecureWipe.h"
 
-#include <string.h>  // explicit_bzero (glibc)
+#include "codecs/MemoryWipe.h"
 
 namespace keymint {
 
-void SecureWipe(void* data, std::size_t size) {
-    if (data != nullptr && size != 0) explicit_bzero(data, size);
-}
+void SecureWipe(void* data, std::size_t size) { WipeMemory(data, size); }
 
 void SecureWipe(std::string& bytes) {
     // A string's buffer holds capacity() characters plus its terminator;

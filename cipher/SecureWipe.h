@@ -2,8 +2,9 @@
 #pragma once
 
 // Overwriting memory that held key material or data derived from it. A plain
-// memset before the memory dies is a dead store the compiler may drop;
-// explicit_bzero never is.
+// memset before the memory dies is a dead store the compiler may drop; the
+// system's wipe (codecs/MemoryWipe.h: explicit_bzero, SecureZeroMemory)
+// never is.
 
 #include <array>
 #include <cstddef>

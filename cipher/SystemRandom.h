@@ -2,8 +2,8 @@
 #pragma once
 
 // The one source of random bytes: the system's CSPRNG through getrandom(2),
-// or /dev/urandom where that call is missing. For keys, padding, PIN fills
-// and initialisation vectors alike.
+// or /dev/urandom where that call is missing; BCryptGenRandom on Windows. For keys, padding, PIN
+// fills and initialisation vectors alike.
 //
 // Failure contract: false when the system could give no random bytes (the
 // area may then hold some); never throws. An interrupted call is repeated and

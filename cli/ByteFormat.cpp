@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/ByteFormat.h"
 
+#include "cipher/SecureWipe.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
 
@@ -62,27 +63,39 @@ std::string ByteCount(std::size_t count) {
 
 ByteWriter::ByteWriter(std::ostream& out, ByteFormat format) : FOut(out), FFormat(format) {}
 
+// Each piece's text is wiped once written: the bytes may be a key.
 void ByteWriter::Write(const std::string& bytes) {
     if (bytes.empty()) return;
     if (FFormat == ByteFormat::Base64) {
         // Only whole groups of three: Base64 pads a short group.
         FHeld += bytes;
         FWrittenAny = true;
-        const std::size_t whole = FHeld.size() / 3 * 3;
-        FOut << Base64Of(FHeld.substr(0, whole));
-        FHeld.erase(0, whole);
+        std::string whole = FHeld.substr(0, FHeld.size() / 3 * 3);
+        WipeOnExit wipeWhole(whole);
+        std::string text = Base64Of(whole);
+        WipeOnExit wipeText(text);
+        FOut << text;
+        FHeld.erase(0, whole.size());
         return;
     }
     if (FFormat == ByteFormat::Spaced && FWrittenAny) FOut << ' ';
-    FOut << FormatBytes(bytes, FFormat);
+    std::string text = FormatBytes(bytes, FFormat);
+    WipeOnExit wipeText(text);
+    FOut << text;
     FWrittenAny = true;
 }
 
 void ByteWriter::Finish() {
     if (FFormat == ByteFormat::Raw) return;
-    if (FFormat == ByteFormat::Base64) FOut << Base64Of(FHeld);
-    FHeld.clear();
+    if (FFormat == ByteFormat::Base64) {
+        std::string text = Base64Of(FHeld);
+        WipeOnExit wipeText(text);
+        FOut << text;
+    }
+    SecureWipe(FHeld);
     FOut << '\n';
 }
+
+ByteWriter::~ByteWriter() { SecureWipe(FHeld); }
 
 }  // namespace keymint

@@ -30,6 +30,9 @@ std::string ByteCount(std::size_t count);
 class ByteWriter {
 public:
     ByteWriter(std::ostream& out, ByteFormat format);
+    ~ByteWriter();
+    ByteWriter(const ByteWriter&) = delete;
+    ByteWriter& operator=(const ByteWriter&) = delete;
 
     void Write(const std::string& bytes);
 

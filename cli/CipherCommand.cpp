@@ -195,7 +195,8 @@ int Run(const CommandShape& shape, bool encrypt, const std::vector<std::string>&
 }  // namespace
 
 int RunCipher(const std::vector<std::string>& args, CliStreams& io) {
-    const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    WipeOnExit wipeRest(rest);  // the arguments may hold a key or a PIN
     if (!args.empty() && args[0] == "encrypt") return Run(kEncryptShape, true, rest, io);
     if (!args.empty() && args[0] == "decrypt") return Run(kDecryptShape, false, rest, io);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {

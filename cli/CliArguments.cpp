@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cipher/SecureWipe.h"
 #include "codecs/TextFaults.h"
 
 namespace keymint {
@@ -26,9 +27,20 @@ std::string UnknownOptionProblem(const std::string& name) {
 
 }  // namespace
 
+void ParsedArguments::Clear() {
+    SecureWipe(positionals);
+    positionals.clear();
+    for (auto& [name, value] : values) SecureWipe(value);
+    values.clear();
+    flags.clear();
+}
+
 bool ParseArguments(const std::vector<std::string>& args, const std::vector<KnownOption>& known,
                     ParsedArguments& parsed, std::string& problem) {
-    parsed = ParsedArguments{};
+    parsed.Clear();
+    // Room for every argument at once: a growing vector would give back
+    // copies of them unwiped.
+    parsed.positionals.reserve(args.size());
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -19,12 +19,20 @@ struct KnownOption {
     std::string shortName = {};  // "-q" for "--quiet"; flags only. Parsed under name.
 };
 
+// Any argument and any option's value may be a key or a PIN: each is wiped
+// when the arguments are cleared or die.
 struct ParsedArguments {
     std::vector<std::string> positionals;
     std::map<std::string, std::string> values;  // options that take a value
     std::set<std::string> flags;                // options without a value
 
+    ParsedArguments() = default;
+    ParsedArguments(const ParsedArguments&) = default;
+    ParsedArguments& operator=(const ParsedArguments&) = default;
+    ~ParsedArguments() { Clear(); }
+
     bool Has(const std::string& name) const { return values.count(name) || flags.count(name); }
+    void Clear();
 };
 
 // Returns false with a one-line problem on an unknown, repeated or

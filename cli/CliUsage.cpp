@@ -77,7 +77,8 @@ const char kUsageTail[] =
     "  3  decrypt --strict-padding: the decrypted bytes are not \"$80\"-padded;\n"
     "     cipher decrypt: the iso7816 or pkcs7 padding is malformed\n"
     "  4  a cryptographic check failed: key-block unwrap, the MAC does not verify\n"
-    "     (not the block's KBPK, or an altered block)\n";
+    "     (not the block's KBPK, or an altered block); emv arqc --verify, the\n"
+    "     ARQC does not verify\n";
 
 // Where a command's summary begins; a longer synopsis stands on a line of
 // its own.

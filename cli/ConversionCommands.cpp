@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/ConversionCommands.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 
 #include "cli/CliCommandFrame.h"
 #include "cli/CliInput.h"
+#include "cli/SpoolFile.h"
 #include "codecs/Base64TextDecoder.h"
 #include "codecs/HexTextDecoder.h"
 #include "codecs/TextFaults.h"
@@ -129,28 +125,6 @@ bool ForEachPiece(std::istream& in, std::size_t pieceSize, const PieceFunction& 
         if (!take(piece)) return false;
     return true;
 }
-
-// An unnamed temporary file that holds a copy of standard input when it
-// cannot be read twice. Removed from its directory at once; gone with the
-// process.
-class SpoolFile {
-public:
-    SpoolFile() {
-        std::error_code error;
-        std::filesystem::path directory = std::filesystem::temp_directory_path(error);
-        if (error) directory = "/tmp";
-        std::string name = (directory / "keymint-spool-XXXXXX").string();
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0) return;
-        ::close(fd);
-        FStream.open(name, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-        ::unlink(name.c_str());
-    }
-    std::fstream& Stream() { return FStream; }
-
-private:
-    std::fstream FStream;
-};
 
 // The window's Base64 reading rejects a text whose kept characters are not a
 // multiple of four (fault 3) before it decodes anything, so that text

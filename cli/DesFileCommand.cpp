@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/DesFileCommand.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -115,13 +111,13 @@ class InputFile {
 public:
     explicit InputFile(const std::string& path) : FFromStdin(path == "-") {
         if (FFromStdin) {
-            FFd = STDIN_FILENO;
+            FFd = kStandardInput;
             return;
         }
         FFd = OpenFile(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     }
     ~InputFile() {
-        if (!FFromStdin && FFd >= 0) ::close(FFd);
+        if (!FFromStdin && FFd >= 0) CloseFile(FFd);
     }
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -137,12 +133,11 @@ private:
 // the path, "-" for the same descriptor's file). A missing OUTPUT is never
 // the input, and a character device may be both: /dev/null to /dev/null, a
 // terminal to itself, harm nothing.
-bool IsTheInput(const struct stat& input, const std::string& output) {
-    struct stat info {};
-    const int examined =
-        output == "-" ? ::fstat(STDOUT_FILENO, &info) : ::stat(output.c_str(), &info);
-    if (examined != 0 || S_ISCHR(input.st_mode)) return false;
-    return input.st_dev == info.st_dev && input.st_ino == info.st_ino;
+bool IsTheInput(const FileFacts& input, const std::string& output) {
+    FileFacts info;
+    const bool examined =
+        output == "-" ? DescribeDescriptor(kStandardOutput, info) : DescribePath(output, info);
+    return examined && SameFile(input, info);
 }
 
 // A file's name as messages show it, its control bytes as hex.
@@ -245,11 +240,10 @@ int RunDesFile(const std::vector<std::string>& args, CliStreams& io) {
     // can be read only once.
     const std::string inputName = Shown(request.input, "standard input");
     const InputFile input(request.input);
-    struct stat inputInfo {};
-    if (input.Fd() < 0 || ::fstat(input.Fd(), &inputInfo) != 0)
+    FileFacts inputInfo;
+    if (input.Fd() < 0 || !DescribeDescriptor(input.Fd(), inputInfo))
         return Failure(io, kCommand, inputName + ": " + SystemReason(errno));
-    if (S_ISDIR(inputInfo.st_mode))
-        return Failure(io, kCommand, inputName + ": " + SystemReason(EISDIR));
+    if (inputInfo.directory) return Failure(io, kCommand, inputName + ": " + SystemReason(EISDIR));
     if (IsTheInput(inputInfo, request.output))
         return Failure(io, kCommand,
                        Shown(request.output, "standard output") +

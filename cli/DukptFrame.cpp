@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/DukptFrame.h"
 
+#include <iomanip>
+
 #include "cipher/SecureWipe.h"
 #include "cli/CliInput.h"
 #include "cli/KeyInput.h"
@@ -250,9 +252,32 @@ nlohmann::ordered_json DukptKeyJson(const DukptKeyReport& report, ByteFormat for
             {"kcv_method", KcvMethodName(report.method)}};
 }
 
-std::string DukptKeyLine(const DukptKeyReport& report, ByteFormat format) {
-    return report.name + ": " + FormatBytes(report.key, format) + " (KCV " +
-           KcvMethodName(report.method) + " " + FormatBytes(report.checkValue, format) + ")";
+void WriteDukptKeyLine(std::ostream& out, const DukptKeyReport& report, ByteFormat format) {
+    std::string key = FormatBytes(report.key, format);
+    WipeOnExit wipeKey(key);
+    out << report.name << ": " << key << " (KCV " << KcvMethodName(report.method) << " "
+        << FormatBytes(report.checkValue, format) << ")\n";
+}
+
+void WriteJsonWithKeys(std::ostream& out, nlohmann::ordered_json& json) {
+    // Straight into the stream: a string of the whole would grow, giving
+    // back copies of the keys on the way.
+    out << std::setw(2) << json << "\n";
+    WipeKeyTexts(json);
+}
+
+void WipeKeyTexts(nlohmann::ordered_json& json) {
+    if (json.is_array()) {
+        for (auto& element : json) WipeKeyTexts(element);
+        return;
+    }
+    if (!json.is_object()) return;
+    for (auto& [name, value] : json.items()) {
+        if (name == "key" && value.is_string())
+            SecureWipe(value.get_ref<std::string&>());
+        else
+            WipeKeyTexts(value);
+    }
 }
 
 // "encrypt" or "decrypt" chooses; the rest of the arguments go to it, in a

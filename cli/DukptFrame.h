@@ -78,6 +78,12 @@ int RunDukptGroup(const char* name, int (*run)(bool, const std::vector<std::stri
 
 // One key of a report: its JSON object, and its line of text.
 nlohmann::ordered_json DukptKeyJson(const DukptKeyReport& report, ByteFormat format);
-std::string DukptKeyLine(const DukptKeyReport& report, ByteFormat format);
+// "PIN: 04 26 ... (KCV zeros A1 01 07)" and its line end, written with the
+// key's text wiped afterwards.
+void WriteDukptKeyLine(std::ostream& out, const DukptKeyReport& report, ByteFormat format);
+// Writes json, two blanks an indent, and its line end, then wipes every
+// "key" text in it.
+void WriteJsonWithKeys(std::ostream& out, nlohmann::ordered_json& json);
+void WipeKeyTexts(nlohmann::ordered_json& json);
 
 }  // namespace keymint

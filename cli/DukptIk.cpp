@@ -16,11 +16,12 @@ int RunDukptIk(const std::vector<std::string>& args, CliStreams& io) {
     if (error != DukptError::None) return Failure(io, shape.name, DukptErrorText(error));
     const ByteFormat format = FormatOf(request.parsed, ByteFormat::Spaced);
     if (request.parsed.flags.count("--json")) {
-        io.out << DukptKeyJson(report, format).dump(2) << "\n";
+        nlohmann::ordered_json json = DukptKeyJson(report, format);
+        WriteJsonWithKeys(io.out, json);
     } else if (format == ByteFormat::Raw) {
         io.out << report.key;
     } else {
-        io.out << DukptKeyLine(report, format) << "\n";
+        WriteDukptKeyLine(io.out, report, format);
     }
     return kExitOk;
 }

@@ -38,8 +38,8 @@ int RunDukptKeys(const std::vector<std::string>& args, CliStreams& io) {
         result["working_key"] = DukptKeyTypeName(dukpt.WorkingKeyType());
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& report : keys) list.push_back(DukptKeyJson(report, format));
-        result["keys"] = list;
-        io.out << result.dump(2) << "\n";
+        result["keys"] = std::move(list);
+        WriteJsonWithKeys(io.out, result);
         return kExitOk;
     }
     io.out << "scheme: " << (tdes ? "Triple-DES" : "AES") << "\n"
@@ -50,7 +50,7 @@ int RunDukptKeys(const std::vector<std::string>& args, CliStreams& io) {
            << "next KSN: " << (hasNext ? FormatBytes(next.Bytes(), format) : "none, the last")
            << "\n"
            << "working keys: " << DukptKeyTypeName(dukpt.WorkingKeyType()) << "\n";
-    for (const auto& report : keys) io.out << DukptKeyLine(report, format) << "\n";
+    for (const auto& report : keys) WriteDukptKeyLine(io.out, report, format);
     return kExitOk;
 }
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvCommand.h"
 
+#include "cli/EmvCryptogramCommands.h"
+#include "cli/EmvDiagnoseCommand.h"
 #include "cli/EmvDolCommand.h"
 #include "cli/EmvExplainCommand.h"
+#include "cli/EmvKeyCommands.h"
 #include "cli/EmvTlvCommand.h"
 #include "cli/Subcommands.h"
 
@@ -14,6 +17,20 @@ const char kEmvUsage[] =
     "Usage: keymint-cli emv tlv [--explain] [--json] [OPTION]... [HEX|-]\n"
     "  or:  keymint-cli emv explain [OPTION]... TAG VALUE\n"
     "  or:  keymint-cli emv dol [--data HEX|--tlv HEX] [OPTION]... DOL\n"
+    "  or:  keymint-cli emv udk (--imk HEX|--imk-file F|--imk-env N) --pan PAN\n"
+    "                           [--psn NN] [--option a|b]\n"
+    "  or:  keymint-cli emv session-key (--mk HEX|--mk-file F|--mk-env N) --atc HEX\n"
+    "                           [--method common|mastercard|emv2000] [--un HEX]\n"
+    "                           [--branch 2|4 --height N --iv HEX]\n"
+    "  or:  keymint-cli emv arqc (--imk ... --pan PAN [--psn NN] | --mk ...)\n"
+    "                           --cvn VERSION (--data HEX --atc HEX [--un HEX] |\n"
+    "                           --tlv HEX) [--verify HEX] [--explain]\n"
+    "  or:  keymint-cli emv arpc (--imk ... --pan PAN [--psn NN] | --mk ...)\n"
+    "                           --cvn VERSION --atc HEX [--un HEX] --arqc HEX\n"
+    "                           (--arc HEX | --csu HEX [--proprietary HEX])\n"
+    "  or:  keymint-cli emv diagnose (--imk ... --pan PAN [--psn NN] | --mk ...)\n"
+    "                           --arqc HEX (--data HEX --atc HEX [--un HEX] |\n"
+    "                           --tlv HEX)\n"
     "EMV card data in words. tlv reads BER-TLV objects into a tree, one line an\n"
     "object: tag, name, length, value and meaning, children indented by two\n"
     "spaces. explain words one element, bit-coded ones bit by bit (95, 9B, 82,\n"
@@ -21,6 +38,10 @@ const char kEmvUsage[] =
     "the entries of a data object list, splits data by it (--data), or builds\n"
     "its data from objects (--tlv) by the rules of EMV Book 3, 5.4, printing\n"
     "the data and naming on standard error the rule applied to each entry.\n"
+    "udk, session-key, arqc, arpc and diagnose make the card's keys, application\n"
+    "cryptograms and ARPCs by the schemes' recipes (VERSION: visa-10, visa-18,\n"
+    "visa-22, mc-16, mc-17, mc-20, mc-21 or custom), and find the recipe that\n"
+    "made a cryptogram; \"keymint-cli emv SUBCOMMAND --help\" describes each.\n"
     "  --explain               tlv: each bit-coded value bit by bit under its line\n"
     "  --json                  tlv: one JSON object: \"objects\" (tag, name, offset,\n"
     "                          length, value, meaning, children; bits with\n"
@@ -36,7 +57,9 @@ const char kEmvUsage[] =
     "00 and FF bytes between objects are skipped with a warning. Without HEX, or\n"
     "with \"-\", tlv reads standard input. Exit status: 0 read; 1 malformed\n"
     "text, TLV or DOL (one line on standard error, with the offset); 2 wrong\n"
-    "usage.\n";
+    "usage. The cryptogram subcommands: 1 also a bad key, PAN, ATC or UN, a\n"
+    "missing tag, a KCV that does not match, or (diagnose) no recipe made it;\n"
+    "4 arqc --verify: the ARQC does not verify.\n";
 
 namespace {
 
@@ -45,6 +68,11 @@ constexpr Subcommand kSubcommands[] = {
     {"tlv", RunEmvTlv},
     {"explain", RunEmvExplain},
     {"dol", RunEmvDol},
+    {"udk", RunEmvUdk},
+    {"session-key", RunEmvSessionKey},
+    {"arqc", RunEmvArqc},
+    {"arpc", RunEmvArpc},
+    {"diagnose", RunEmvDiagnose},
 };
 // clang-format on
 
@@ -60,7 +88,9 @@ const CliCommand kEmvCommand = {
     .synopsis = "emv SUBCOMMAND ...",
     .summary =
         "EMV card data in words: BER-TLV objects (tlv), one\n"
-        "element bit by bit (explain), data object lists (dol)",
+        "element bit by bit (explain), data object lists (dol);\n"
+        "the card's keys, ARQC, ARPC and which recipe made one\n"
+        "(udk, session-key, arqc, arpc, diagnose)",
     .usage = kEmvUsage,
     .run = RunEmv,
 };

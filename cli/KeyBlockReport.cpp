@@ -44,14 +44,19 @@ nlohmann::ordered_json FieldJson(const KeyBlockField& field) {
 }  // namespace
 
 void Row(std::ostream& out, const std::string& indent, const KeyBlockField& field) {
-    std::string line = indent + field.name;
-    line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
-    line += field.value;
-    if (!field.meaning.empty()) {
-        line.resize(std::max<std::size_t>(line.size() + 2, 44), ' ');
-        line += field.meaning;
+    Row(out, indent, field.name, field.value, field.meaning);
+}
+
+void Row(std::ostream& out, const std::string& indent, const std::string& name,
+         const std::string& value, const std::string& meaning) {
+    const std::size_t named = indent.size() + name.size();
+    const std::size_t valueColumn = std::max<std::size_t>(named + 2, 28);
+    out << indent << name << std::string(valueColumn - named, ' ') << value;
+    if (!meaning.empty()) {
+        const std::size_t used = valueColumn + value.size();
+        out << std::string(std::max<std::size_t>(used + 2, 44) - used, ' ') << meaning;
     }
-    out << line << "\n";
+    out << "\n";
 }
 
 void WriteReport(std::ostream& out, const KeyBlockParts& parts) {

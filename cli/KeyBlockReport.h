@@ -16,6 +16,10 @@ namespace keymint {
 
 // "name            value  meaning", the columns of every report line.
 void Row(std::ostream& out, const std::string& indent, const KeyBlockField& field);
+// The same row written piece by piece, with no copy of value, which may be
+// a key.
+void Row(std::ostream& out, const std::string& indent, const std::string& name,
+         const std::string& value, const std::string& meaning);
 
 void WriteReport(std::ostream& out, const KeyBlockParts& parts);
 nlohmann::ordered_json ReportJson(const KeyBlockParts& parts);

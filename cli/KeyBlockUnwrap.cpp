@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/KeyBlockUnwrap.h"
 
+#include <iomanip>
+
 #include "cipher/SecureWipe.h"
 #include "cli/CliInput.h"
 #include "cli/KeyBlockFrame.h"
@@ -55,9 +57,9 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
         report["key"] = keyText;
         report["kcv"] = CheckValueJson(kcv);
         report["kbpk_kcv"] = CheckValueJson(result.kbpkCheckValue);
-        std::string json = report.dump(2);
-        WipeOnExit wipeJson(json);
-        io.out << json << "\n";
+        // Straight into the stream: a string of the whole report would grow,
+        // giving back copies of the key on the way.
+        io.out << std::setw(2) << report << "\n";
         // nlohmann keeps its own copy of the key text.
         std::string& held = report["key"].get_ref<std::string&>();
         SecureWipe(held);
@@ -69,7 +71,7 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
         {"MAC", "verified",
          "under the KBPK of KCV " + BytesToHex(kbpkKcv.value) + " (" +
              KcvMethodName(kbpkKcv.method) + ")"});
-    Row(io.out, "", {"key", keyText, std::to_string(result.key.size()) + " bytes"});
+    Row(io.out, "", "key", keyText, std::to_string(result.key.size()) + " bytes");
     if (kcv.value.empty())
         Row(io.out, "",
             {"KCV", "none",

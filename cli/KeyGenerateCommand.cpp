@@ -143,7 +143,8 @@ int RunGenerate(const std::vector<std::string>& args, CliStreams& io) {
 }  // namespace
 
 int RunKey(const std::vector<std::string>& args, CliStreams& io) {
-    const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    WipeOnExit wipeRest(rest);  // the arguments may hold a key or a PIN
     if (!args.empty() && args[0] == "generate") return RunGenerate(rest, io);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         io.out << kKeyUsage;

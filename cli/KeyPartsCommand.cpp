@@ -261,7 +261,8 @@ int RunAdjust(const std::vector<std::string>& args, CliStreams& io) {
 }  // namespace
 
 int RunKeyParts(const std::vector<std::string>& args, CliStreams& io) {
-    const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    WipeOnExit wipeRest(rest);  // the arguments may hold a key or a PIN
     const std::string first = args.empty() ? "" : args[0];
     if (first == "combine") return RunCombine(rest, io);
     if (first == "parity") return RunParity(rest, io);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/OutOfMemory.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <new>
+
+#include "cipher/PosixIo.h"
 
 namespace keymint {
 
@@ -26,9 +26,9 @@ void OnOutOfMemory() {
         throw std::bad_alloc();
     }
     // Nothing left to give: no stream and no allocation from here on.
-    if (::write(STDERR_FILENO, kOutOfMemoryMessage, sizeof kOutOfMemoryMessage - 1) < 0) {
+    if (WriteSome(kStandardError, kOutOfMemoryMessage, sizeof kOutOfMemoryMessage - 1) < 0) {
     }
-    ::_exit(1);
+    std::_Exit(1);
 }
 
 }  // namespace

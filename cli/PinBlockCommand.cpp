@@ -160,7 +160,8 @@ int RunOpen(const std::vector<std::string>& args, CliStreams& io) {
 }  // namespace
 
 int RunPinBlock(const std::vector<std::string>& args, CliStreams& io) {
-    const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    WipeOnExit wipeRest(rest);  // the arguments may hold a key or a PIN
     if (!args.empty() && args[0] == "build") return RunBuild(rest, io);
     if (!args.empty() && args[0] == "open") return RunOpen(rest, io);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {

@@ -16,6 +16,13 @@
 // armed stays ignored. One file at a time: the process writes one OUTPUT.
 // SIGKILL and SIGSTOP cannot be caught: only a file without a name
 // (O_TMPFILE) is safe from SIGKILL.
+//
+// On Windows (SignalCleanupWindows.cpp) the same is done for what ends a
+// console program there: Ctrl+C, Ctrl+Break and the closing of its console
+// window, caught with SetConsoleCtrlHandler. The handler runs in a thread of
+// its own; it removes the armed file and lets the system's default end the
+// process. A process ended by TerminateProcess (the task manager) cannot
+// remove anything.
 
 #include <signal.h>
 
@@ -36,7 +43,10 @@ public:
     HeldSignals& operator=(const HeldSignals&) = delete;
 
 private:
-    sigset_t FPrevious{};
+    // What the side needs to undo the hold: on POSIX systems the signal
+    // mask before (a sigset_t, copied in); unused on Windows, where the hold
+    // is a lock that the console's handler waits for.
+    alignas(8) unsigned char FPrevious[128]{};
 };
 
 // Installs the handlers and arms path (copied). Throws std::system_error

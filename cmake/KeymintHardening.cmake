@@ -16,6 +16,16 @@ if(NOT KEYMINT_HARDEN)
   return()
 endif()
 
+# Windows executables have no PIE or RELRO of their own: mingw-w64's linker
+# marks them for address-space randomisation and no-execute data by default.
+# The stack protector and fortified calls stay (libssp, linked statically).
+if(WIN32)
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong)
+  add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  return()
+endif()
+
 include(CheckPIESupported)
 check_pie_supported(OUTPUT_VARIABLE keymint_pie_output LANGUAGES CXX)
 if(CMAKE_CXX_LINK_PIE_SUPPORTED)

@@ -28,8 +28,13 @@ function(keymint_layer target)
 
   # The normal build has the checks; the sanitizer and fuzz builds, which
   # link the same objects, leave them out.
+  # The checks share one compiled copy of the empty program.
   if(NOT KEYMINT_CHECKS_ONLY)
-    add_executable(keymint_layer_check_${folder} ${PROJECT_SOURCE_DIR}/cmake/LayerLinkCheck.cpp)
+    if(NOT TARGET keymint_layer_check_main)
+      add_library(keymint_layer_check_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/LayerLinkCheck.cpp)
+    endif()
+    add_executable(keymint_layer_check_${folder} $<TARGET_OBJECTS:keymint_layer_check_main>)
+    set_target_properties(keymint_layer_check_${folder} PROPERTIES LINKER_LANGUAGE CXX)
     target_link_libraries(keymint_layer_check_${folder} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
   endif()
 endfunction()

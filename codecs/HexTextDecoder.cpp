@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "codecs/HexTextDecoder.h"
 
-#include <string.h>  // explicit_bzero (glibc)
-
+#include "codecs/MemoryWipe.h"
 #include "codecs/TextFaults.h"
 #include "codecs/UTHHexUtilities.h"
 
@@ -49,7 +48,7 @@ bool HexTextDecoder::FeedStrict(std::string_view piece, std::string& bytes, std:
         if (IsSeparator(c) && FCarry.empty()) continue;
         problem = IsSeparator(c) ? LoneDigitProblem(FCarryPosition)
                                  : DescribeCharacter(FPosition, c) + " is not a hex digit";
-        explicit_bzero(bytes.data() + start, bytes.size() - start);
+        WipeMemory(bytes.data() + start, bytes.size() - start);
         bytes.resize(start);
         return false;
     }

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "codecs/TextReading.h"
 
-#include <string.h>  // explicit_bzero (glibc)
-
 #include "codecs/Base64TextDecoder.h"
 #include "codecs/HexTextDecoder.h"
+#include "codecs/MemoryWipe.h"
 #include "codecs/TextFaults.h"
 #include "codecs/UTBase64.h"
 
@@ -13,11 +12,10 @@ namespace keymint {
 namespace {
 
 // Overwrites the whole buffer of bytes, its capacity included, and empties
-// it. The wipe of the layers above is out of reach here, and a plain fill
-// of memory that is about to be freed is a store the compiler may drop.
+// it. The string wipe of the layers above is out of reach here.
 void Overwrite(std::string& bytes) {
     bytes.resize(bytes.capacity());
-    explicit_bzero(bytes.data(), bytes.size());
+    WipeMemory(bytes.data(), bytes.size());
     bytes.clear();
 }
 

@@ -44,7 +44,7 @@ bool TUTBase64::CharToValue(char c, std::uint8_t& value) {
 
 // Every value formed below lies in 0..63, so the alphabet is indexed directly
 // and the result is always 0.
-std::uint8_t TUTBase64::Encode(std::string bytes, std::string& text) {
+std::uint8_t TUTBase64::Encode(const std::string& bytes, std::string& text) {
     text.assign((bytes.size() + 2) / 3 * 4, kPad);
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     char* out = text.data();

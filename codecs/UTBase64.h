@@ -31,7 +31,7 @@ public:
     bool CharToValue(char c, std::uint8_t& value);
 
     // Always returns 0; text holds exactly 4 * ceil(n / 3) characters.
-    std::uint8_t Encode(std::string bytes, std::string& text);
+    std::uint8_t Encode(const std::string& bytes, std::string& text);
 
     // The characters of the text that are alphabet characters or "=".
     std::string FilterInput(std::string text);

@@ -26,7 +26,7 @@ constexpr auto kDigitValue = [] {
 }  // namespace
 
 // Each pair followed by a blank, the last blank dropped: "00 FF".
-std::string BytesToHex(std::string bytes) {
+std::string BytesToHex(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     if (bytes.empty()) return text;
@@ -42,7 +42,7 @@ std::string BytesToHex(std::string bytes) {
 
 // A digit followed by a character that is not one advances by two: that
 // character cannot start a pair either.
-std::string HexToBytes(std::string text) {
+std::string HexToBytes(const std::string& text) {
     std::string bytes(text.size() / 2, '\0');
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     auto* out = reinterpret_cast<unsigned char*>(bytes.data());

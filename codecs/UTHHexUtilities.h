@@ -9,12 +9,12 @@
 namespace keymint {
 
 // The written form of the bytes: "00 FF" for the bytes 00 FF, "" for no bytes.
-std::string BytesToHex(std::string bytes);
+std::string BytesToHex(const std::string& bytes);
 
 // The bytes of every pair of adjacent hex digits, scanned greedily from the
 // left; pairing starts afresh after any other character, and a digit that
 // does not stand in a pair is dropped ("41 4 243" gives 41 24). Never fails.
-std::string HexToBytes(std::string text);
+std::string HexToBytes(const std::string& text);
 
 // True for 0-9, A-F and a-f only.
 bool IsHexDigit(char c);

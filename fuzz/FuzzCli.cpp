@@ -127,15 +127,38 @@ void CheckNoStrayNames(const fs::path& directory, const std::vector<std::string>
 const std::string& HelpTexts() {
     static const std::string texts = [] {
         std::string all;
-        for (const char* command : {"", "variants", "kcv", "encrypt", "decrypt", "hex-to-base64",
-                                    "base64-to-hex", "ascii-to-hex", "hex-to-ascii", "des-file",
-                                    "mac", "pin-block", "key-parts", "diagnose"}) {
+        const std::vector<std::vector<std::string>> commands = {{},
+                                                                {"variants"},
+                                                                {"kcv"},
+                                                                {"encrypt"},
+                                                                {"decrypt"},
+                                                                {"hex-to-base64"},
+                                                                {"base64-to-hex"},
+                                                                {"ascii-to-hex"},
+                                                                {"hex-to-ascii"},
+                                                                {"des-file"},
+                                                                {"mac"},
+                                                                {"pin-block"},
+                                                                {"pin-block", "build"},
+                                                                {"pin-block", "open"},
+                                                                {"cipher"},
+                                                                {"key-parts"},
+                                                                {"key"},
+                                                                {"key", "generate"},
+                                                                {"key-block"},
+                                                                {"key-block", "wrap"},
+                                                                {"key-block", "unwrap"},
+                                                                {"key-block", "inspect"},
+                                                                {"diagnose"},
+                                                                {"self-test"},
+                                                                {"dukpt"},
+                                                                {"emv"}};
+        for (std::vector<std::string> args : commands) {
             std::istringstream in;
             std::ostringstream out;
             std::ostringstream err;
             keymint::CliStreams io{in, out, err};
-            std::vector<std::string> args = {"--help"};
-            if (*command != '\0') args.insert(args.begin(), command);
+            args.push_back("--help");
             keymint::RunCli(args, io);
             all += out.str() + err.str();
         }
@@ -144,15 +167,19 @@ const std::string& HelpTexts() {
     return texts;
 }
 
-// Key arguments: the value of --key, and the first argument of the commands
-// whose first argument is the key.
+// Key arguments: the value of each option that takes a key, and the first
+// argument of the commands whose first argument is the key.
 std::vector<std::string> KeyArguments(const std::vector<std::string>& args) {
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--key" && i + 1 < args.size()) keys.push_back(args[i + 1]);
-        if (args[i].starts_with("--key=")) keys.push_back(args[i].substr(6));
+        for (const std::string option : {"--key", "--kbpk", "--bdk", "--ik"}) {
+            if (args[i] == option && i + 1 < args.size()) keys.push_back(args[i + 1]);
+            if (args[i].starts_with(option + "="))
+                keys.push_back(args[i].substr(option.size() + 1));
+        }
     }
-    const std::set<std::string> keyFirst = {"variants", "kcv", "encrypt", "decrypt"};
+    const std::set<std::string> keyFirst = {"variants", "kcv", "encrypt",
+                                            "decrypt",  "mac", "diagnose"};
     if (args.size() > 1 && keyFirst.count(args[0]) == 1) keys.push_back(args[1]);
     return keys;
 }

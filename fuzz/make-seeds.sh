@@ -33,6 +33,61 @@ corpus_file fuzz_cli des-file-cbc '\012des-file\000encrypt\000--mode\000cbc\000-
 corpus_file fuzz_cli des-file-cfb-dangling '\007des-file\000decrypt\000--mode=cfb\000--key=%s\000--iv=%s\000in\000dangling\000thirteen byte' "$KEY8" "$IV"
 corpus_file fuzz_cli des-file-ecb-same '\010des-file\000encrypt\000--mode\000ecb\000--key\000%s\000link\000in\000' "$KEY8"
 corpus_file fuzz_cli des-file-ecb-dir '\012des-file\000encrypt\000--mode\000ecb\000--key\000%s\000--max-bytes\00016\000in\000dir\000sixteen bytes in' "$KEY8"
+corpus_file fuzz_cli emv-tlv-explain '\004emv\000tlv\000--explain\0009F02060000000010009505008000048000\000'
+corpus_file fuzz_cli emv-tlv-json '\004emv\000tlv\000--json\000-\000700E9F02060000000010009A03191105'
+corpus_file fuzz_cli emv-explain '\004emv\000explain\00095\0008000048000\000'
+corpus_file fuzz_cli emv-dol-data '\005emv\000dol\0009F02069F3704\000--data\00000000000100052BF4585\000'
+corpus_file fuzz_cli emv-dol-tlv '\005emv\000dol\0009F02069F3704\000--tlv\0009F0206000000001000\000'
+corpus_file fuzz_cli emv-udk '\006emv\000udk\000--imk\000%s\000--pan\0001234567890123456\000' "$KEY16"
+corpus_file fuzz_cli emv-session-key '\006emv\000session-key\000--mk\000%s\000--atc\000001C\000' "$KEY16"
+corpus_file fuzz_cli emv-arqc '\012emv\000arqc\000--imk\000%s\000--pan\0001234567890123456\000--cvn\000visa-18\000--tlv\0009F02060000000040009F0306000000000000\000' "$KEY16"
+corpus_file fuzz_cli emv-arpc '\014emv\000arpc\000--mk\000%s\000--cvn\000visa-18\000--atc\000001C\000--arqc\0007A788EA6B8A3E733\000--csu\00000000000\000' "$KEY16"
+corpus_file fuzz_cli emv-diagnose '\012emv\000diagnose\000--mk\000%s\000--arqc\0007A788EA6B8A3E733\000--data\00000000000400000\000--atc\000001C\000' "$KEY16"
+
+# cli_seed NAME ARG...: a fuzz_cli input of those arguments (at most 15) and
+# no standard input; one for every command and subcommand.
+cli_seed() {
+    local name=$1
+    shift
+    mkdir -p fuzz_cli
+    {
+        # shellcheck disable=SC2059
+        printf "\\$(printf %03o $#)"
+        printf '%s\0' "$@"
+    } >"fuzz_cli/$name"
+}
+AESKEY=2B7E151628AED2A6ABF7158809CF4F3C
+AESBDK=FEDCBA9876543210F1F1F1F1F1F1F1F1
+KBPK=DD7515F2BFC17F85CE48F3CA25CB21F6
+KSN=FFFF9876543210E00001
+AESKSN=123456789012345600000001
+cli_seed mac mac --length 4 "$KEY16" "Now is the time for all "
+cli_seed mac-cmac-aes mac --algorithm cmac --key-type aes --hex $AESKEY 6BC1BEE22E409F96E93D7E117393172A
+cli_seed pin-block-build pin-block build --pin-format 0 --pan 4321987654321098 "$KEY16" 1234
+cli_seed pin-block-open pin-block open --pin-format 0 --pan 4321987654321098 "$KEY16" A1CED0BFE25FDA02
+cli_seed pin-block-open-4 pin-block open --pin-format 4 --pan 4111111111111111 AF8CB133A78F8DC2D1359F18527593FB A912150391AB65A67E52883D81CE2D15
+cli_seed cipher-encrypt cipher encrypt --key-type aes --mode cbc --padding pkcs7 --text $AESKEY 'test data'
+cli_seed cipher-decrypt cipher decrypt --key-type aes --mode cbc --padding pkcs7 --format raw $AESKEY 0AC2F56E9F964E4996865552FD6EF5D3
+cli_seed key-parts-combine key-parts combine --expect-kcv 125E25 "$KEY16" 13131313131313131313131313131313 F1E0D3C2B5A49786F1E0D3C2B5A49786
+cli_seed key-parts-parity key-parts parity "$KEY16"
+cli_seed key-parts-adjust key-parts adjust --key-type tdes 0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF
+cli_seed key-generate key generate --key-type tdes --length 24 --components 3 --show-key
+cli_seed key-block-inspect key-block inspect C0096B0TX12S0100KS1800604B120F9292800000BFB9B689CB567E66FC3FEE5AD5F52161FC6545B9D60989015D02155C
+cli_seed key-block-unwrap key-block unwrap --json --kbpk $KBPK B0080P0TE00E000094B420079CC80BA3461F86FE26EFC4A3B8E4FA4C5F5341176EED7B727B8A248E
+cli_seed key-block-wrap key-block wrap --version B --usage P0 --algorithm T --mode E --kc --kbpk $KBPK 3F419E1CB7079442AA37474C2EFBF8B8
+cli_seed key-block-wrap-opt key-block wrap --version D --usage B0 --algorithm A --mode X --opt KS=$AESKSN --kbpk $AESKEY $AESKEY
+cli_seed diagnose-mac diagnose "$KEY16" --message "Amount: 0012.50!" --mac A0522838
+cli_seed diagnose-cipher diagnose "$KEY16" --cipher "9007E98CA863FC11BBD2E57E62AC70415B8402516F149E0A"
+cli_seed self-test self-test
+cli_seed dukpt-ik dukpt ik --bdk "$KEY16" --ksn $KSN
+cli_seed dukpt-keys dukpt keys --bdk "$KEY16" --ksn $KSN --json
+cli_seed dukpt-keys-aes dukpt keys --bdk $AESBDK --ksn $AESKSN --working-key tdes2 --format hex
+cli_seed dukpt-pin-encrypt dukpt pin encrypt --bdk "$KEY16" --ksn $KSN --pan 4012345678909 1234
+cli_seed dukpt-pin-decrypt dukpt pin decrypt --ik 6AC292FAA1315B4D858AB3A3D7D5933A --ksn $KSN --pan 4012345678909 1B9C1845EB993A7A
+cli_seed dukpt-mac dukpt mac --bdk $AESBDK --ksn $AESKSN --response message
+cli_seed dukpt-data-encrypt dukpt data encrypt --bdk $AESBDK --ksn $AESKSN 00112233445566778899AABBCCDDEEFF
+cli_seed dukpt-data-decrypt dukpt data decrypt --bdk-env KEYMINT_FUZZ_KEY --ksn $KSN --scheme tdes 0011223344556677
+cli_seed dukpt-next-ksn dukpt next-ksn FFFF9876543210E003FF
 
 # fuzz_crypto_sources: flags (bits 0-1 mode, bit 2 stretch, bit 3 empty
 # IVector), stretch length, 8 key bytes, 8 IVector bytes, data.
@@ -76,3 +131,12 @@ key_block_seed version-b-3key '\010' 0123456789ABCDEFFEDCBA987654321000112233445
 key_block_seed extended-length '\004' DD7515F2BFC17F85CE48F3CA25CB21F6 B0068P0TE00E0200LB00020FabcdefgPB050AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA
 key_block_seed wrap-b-masked '\025' DD7515F2BFC17F85CE48F3CA25CB21F6 '\017\010ABCDEFGHIJKLMNOPterminal'
 key_block_seed wrap-d-aes256 '\037' 88E1AB2A2E3DD38C1FA039A536500CC8A87AB9D62DC92C01058FA79F44657DE6 '\037\000ABCDEFGHIJKLMNOPQRSTUVWXYZ012345'
+
+# fuzz_tlv: flags (bit 0 lenient, bit 1 a DOL test), then the bytes to read,
+# or the DOL's length, the DOL and the objects to build its data from.
+corpus_file fuzz_tlv pse-fci '\000\x6F\x1A\x84\x0E1PAY.SYS.DDF01\xA5\x08\x88\x01\x01\x5F\x2D\x02en'
+corpus_file fuzz_tlv record-filler '\000\x00\x70\x08\x5F\x24\x03\x25\x12\x31\x00\x9A\x01\x25\xFF'
+corpus_file fuzz_tlv three-byte-tags '\000\x9F\x81\x01\x01\xAA\xDF\x81\x01\x82\x00\x02\xBB\xCC'
+corpus_file fuzz_tlv lone-length '\001\x93\x85\x01\x02\x03\x04\x05'
+corpus_file fuzz_tlv tvr-cid '\000\x95\x05\x80\x00\x04\x80\x00\x9F\x27\x01\x80\x8E\x0A\x00\x00\x00\x00\x00\x00\x00\x00\x42\x03'
+corpus_file fuzz_tlv cdol1 '\002\x0B\x9F\x02\x06\x9F\x1A\x02\x95\x05\x5A\x0A\x9F\x02\x04\x00\x00\x10\x00\x5A\x02\x47\x61'

@@ -9,17 +9,22 @@
 #
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60 s, all)
 #   scripts/fuzz.sh --build-only                         configure and build only
+#   scripts/fuzz.sh --no-build [SECONDS] [TARGET...]     run the targets as built
 #
+# KEYMINT_FUZZ_BUILD_DIR=DIR takes another tree that has the targets, such as
+# the test command's build-check (which builds them itself and runs this
+# script with --no-build beside its own build).
 # KEYMINT_FUZZ_JOBS=N runs N targets at a time (default 1), each still for
 # its full time; the output is printed target by target, in list order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_only=no
-if [ "${1:-}" = --build-only ]; then
-    build_only=yes
-    shift
-fi
+build=yes
+case "${1:-}" in
+    --build-only) build_only=yes; shift ;;
+    --no-build) build=no; shift ;;
+esac
 PER_TARGET=${1:-60}
 [ $# -gt 0 ] && shift
 JOBS=${KEYMINT_FUZZ_JOBS:-1}
@@ -30,12 +35,14 @@ BUILD_DIR=$(realpath -m "${KEYMINT_FUZZ_BUILD_DIR:-build-fuzz}")
 say() { printf 'fuzz: %s\n' "$*" >&2; }
 
 # Only the fuzz targets and the layers they need.
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++ -DKEYMINT_BUILD_FUZZ=ON \
-        -DKEYMINT_BUILD_APP=OFF -DKEYMINT_BUILD_TESTS=OFF >/dev/null
+if [ "$build" = yes ]; then
+    if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+        cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_COMPILER=clang++ -DKEYMINT_BUILD_FUZZ=ON \
+            -DKEYMINT_BUILD_APP=OFF -DKEYMINT_BUILD_TESTS=OFF >/dev/null
+    fi
+    cmake --build "$BUILD_DIR" --target keymint_fuzzers
 fi
-cmake --build "$BUILD_DIR" --target keymint_fuzzers
 [ "$build_only" = no ] || exit 0
 
 TARGETS=("$@")

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,7 +60,7 @@ TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
     EXPECT_TRUE(bench->isVisible());
     EXPECT_TRUE(bench->isWindow());
     EXPECT_FALSE(bench->isModal());
-    ASSERT_EQ(bench->Tabs->count(), 7);
+    ASSERT_EQ(bench->Tabs->count(), 9);
     EXPECT_EQ(bench->Tabs->tabText(3), QLatin1String("&Diagnosis"));
     EXPECT_NE(bench->pos(), form->Frame().pos()) << "workbench over the main window";
     // The main window stays usable while it is open.
@@ -348,13 +349,23 @@ TEST_F(Workbench, UseAsKeyFillsTheKeyFieldAndSaysSoInTheStatusBar) {
         << "a MAC is no key";
 }
 
+// Fixed pitch as the user sees it, whatever the font claims: 'i', 'W' and
+// '0' take the same room in the field.
+bool DrawsFixedPitch(const QWidget& field) {
+    const QFontMetrics metrics = field.fontMetrics();
+    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    return metrics.horizontalAdvance(QLatin1Char('i')) == zero &&
+           metrics.horizontalAdvance(QLatin1Char('W')) == zero;
+}
+
 TEST_F(Workbench, HexFieldsUseAFixedPitchFont) {
     for (QWidget* field : std::initializer_list<QWidget*>{
              bench->MacTab->Message, bench->PinBlockTab->Block, bench->KeyPartsTab->Parts[0],
              bench->KeyPartsTab->CombinedKey->Field, bench->DiagnosisTab->CipherText}) {
-        EXPECT_TRUE(QFontInfo(field->font()).fixedPitch()) << field->objectName().toStdString();
+        EXPECT_TRUE(DrawsFixedPitch(*field)) << field->objectName().toStdString() << " in "
+                                             << QFontInfo(field->font()).family().toStdString();
     }
-    EXPECT_FALSE(QFontInfo(bench->PinBlockTab->Pin->font()).fixedPitch());
+    EXPECT_FALSE(DrawsFixedPitch(*bench->PinBlockTab->Pin));
 }
 
 // A message encrypted under a variant in the main window while the plain key

@@ -2,8 +2,8 @@
 #pragma once
 
 // Shared pieces of the cipher tests: a TDES whose protected block operations
-// and work areas are open to inspection, byte-area runs, and OpenSSL's
-// single DES as the reference.
+// and work areas are open to inspection, and byte-area runs. OpenSSL's single
+// DES as the reference is in DesOracle.h.
 
 #include <cstdint>
 #include <cstring>
@@ -12,7 +12,6 @@
 
 #include "cipher/Desunit2.h"
 #include "codecs/UTHHexUtilities.h"
-#include "tests/support/OpenSslOracle.h"
 #include "tests/support/TempDirectory.h"
 
 namespace keymint::testing {
@@ -71,18 +70,6 @@ inline ByteRunResult ByteRun(TCrypto& cipher, const std::string& data, bool encr
         cipher.Decrypt(resume);
     result.output = result.area.substr(0, cipher.InputLength());
     return result;
-}
-
-// OpenSSL's DES over whole data: ECB and CBC need whole blocks, CFB is
-// CFB-64 and takes any length.
-inline std::string OpenSslDes(TCipherMode mode, const std::string& key, const std::string& iv,
-                              const std::string& data, bool encrypt) {
-    if (key.size() < 8 || (mode != ECBMode && iv.size() < 8) ||
-        (mode != CFBMode && data.size() % 8 != 0))
-        throw std::invalid_argument("reference: bad sizes");
-    const char* name = mode == ECBMode ? "DES-ECB" : mode == CBCMode ? "DES-CBC" : "DES-CFB";
-    return OpenSslRun(name, encrypt, key.substr(0, 8), mode == ECBMode ? "" : iv.substr(0, 8),
-                      data);
 }
 
 inline std::string Hex(const std::string& text) { return HexToBytes(text); }

@@ -10,6 +10,7 @@
 
 #include "cipher/Cryptcon.h"
 #include "tests/cipher/CipherTestSupport.h"
+#include "tests/cipher/DesOracle.h"
 #include "tests/support/RandomBytes.h"
 
 namespace keymint {

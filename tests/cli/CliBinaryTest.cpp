@@ -227,49 +227,6 @@ TEST(CliBinary, StandardStreamsCarryEveryByteUnchanged) {
     EXPECT_NE(fault.err.find("Base64 fault 4"), std::string::npos) << fault.err;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// The largest resident set of keymint-cli over the run, as /usr/bin/time
-// measures it (a child's own figure from wait4 would include the memory of
-// this test process, which spawned it).
-ProcessResult CliMeasured(std::vector<std::string> args, const std::string& input,
-                          const std::string& timeFile, long& peakKiB) {
-    args.insert(args.begin(), {KEYMINT_TIME_PATH, "-f", "%M", "-o", timeFile, KEYMINT_CLI_PATH});
-    const ProcessResult r = RunProcess(args, input);
-    peakKiB = std::stol(ReadFile(timeFile));
-    return r;
-}
-
-// Inputs larger than the memory limit: the conversions read them in pieces,
-// so the process stays small.
-TEST_F(CliBinaryFiles, ConversionsOfLargeInputsStayUnderSixteenMebibytes) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizer's own memory hides the program's";
-    if (std::string(KEYMINT_TIME_PATH).empty()) GTEST_SKIP() << "no /usr/bin/time";
-    constexpr long kLimitKiB = 16 * 1024;
-    std::mt19937 rng(testing::RngStart());
-    const std::string bytes = testing::RandomBytes(rng, 24 << 20);
-    long peakKiB = 0;
-    const ProcessResult hex =
-        CliMeasured({"ascii-to-hex", "--format", "hex"}, bytes, expected, peakKiB);
-    ASSERT_EQ(hex.status, 0) << hex.err;
-    EXPECT_LT(peakKiB, kLimitKiB);
-    const ProcessResult base64 = CliMeasured({"hex-to-base64"}, hex.out, expected, peakKiB);
-    ASSERT_EQ(base64.status, 0) << base64.err;
-    EXPECT_LT(peakKiB, kLimitKiB);
-    // From a pipe, lenient Base64 keeps its copy in a file, not in memory.
-    const ProcessResult back = CliMeasured({"base64-to-hex", "--lenient", "--format", "raw"},
-                                           base64.out, expected, peakKiB);
-    ASSERT_EQ(back.status, 0) << back.err;
-    EXPECT_LT(peakKiB, kLimitKiB);
-    EXPECT_TRUE(back.out == bytes);
-}
-
 // Lenient Base64 must know the length of its text before it writes: a
 // file on standard input is read twice, a pipe through a copy.
 TEST_F(CliBinaryFiles, LenientBase64ReadsAFileOrAPipeAlike) {

@@ -2,7 +2,7 @@
 // des-file as a real process on what INPUT and OUTPUT can stand for: devices,
 // FIFOs fed in small pieces, standard input and output, an input that never
 // ends, and signals in the middle of a run; cipher texts against the openssl
-// command line. And keymint-cli out of memory.
+// command line.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -258,78 +258,6 @@ TEST_F(DesFileProcess, ClosedStandardOutputIsAWriteError) {
                          " -> standard output: cannot write 'standard output': Bad file "
                          "descriptor\n");
     EXPECT_EQ(ReadFile(input), "plain text");
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KEYMINT_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEYMINT_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-// Under a 48 MiB address space limit a conversion of 64 MiB either streams
-// through or ends with one line and status 1, never with an abort.
-TEST(CliProcessLimits, OutOfMemoryIsOneLineAndStatusOne) {
-#ifdef KEYMINT_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
-#endif
-    const std::string input(64 << 20, 'm');
-    const ProcessResult r = RunProcess(
-        {"/bin/sh", "-c", "ulimit -v 49152 && exec \"$0\" ascii-to-hex", KEYMINT_CLI_PATH}, input);
-    if (r.status == 0) {
-        EXPECT_EQ(r.out.size(), input.size() * 3);
-    } else {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "keymint-cli: out of memory\n");
-    }
-}
-
-// Under any address space limit at which keymint-cli loads at all, it ends
-// with success or with "out of memory" and status 1, never with an abort:
-// also in the narrow band where even throwing std::bad_alloc fails, and
-// where the allocations before main fail. The limits go up from the lowest
-// at which the loader starts the program, in steps of 8 KiB.
-TEST(CliProcessLimits, NoMemoryLimitEndsInAnAbort) {
-#ifdef KEYMINT_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
-#endif
-    auto runUnder = [](std::size_t kib, const std::vector<std::string>& args,
-                       const std::string& input) {
-        std::vector<std::string> argv = {"/bin/sh", "-c",
-                                         "ulimit -v " + std::to_string(kib) + " && exec \"$@\"",
-                                         "sh", KEYMINT_CLI_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return RunProcess(argv, input);
-    };
-    // The loader reports what it cannot map with status 127; keymint-cli never does.
-    std::size_t low = 0, high = 256 * 1024;
-    ASSERT_NE(runUnder(high, {"--version"}, "").status, 127);
-    while (high - low > 1) {
-        const std::size_t middle = (low + high) / 2;
-        (runUnder(middle, {"--version"}, "").status == 127 ? low : high) = middle;
-    }
-    const std::string key = "0123456789ABCDEFFEDCBA9876543210";
-    const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
-        {{"--version"}, ""},
-        {{"kcv", key}, ""},
-        {{"encrypt", key, "a message"}, ""},
-        // AES comes from libcrypto, whose own failures must read the same.
-        {{"cipher", "encrypt", "--key-type", "aes", "--mode", "cbc", "--padding", "pkcs7", "--text",
-          key, "a message"},
-         ""},
-        {{"ascii-to-hex"}, std::string(256 * 1024, 'm')},
-    };
-    for (std::size_t kib = high; kib < high + 1024; kib += 8) {
-        for (const auto& [args, input] : runs) {
-            const ProcessResult r = runUnder(kib, args, input);
-            SCOPED_TRACE("ulimit -v " + std::to_string(kib) + ": " + args[0]);
-            if (r.status != 0) {
-                ASSERT_EQ(r.status, 1) << r.err;
-                ASSERT_EQ(r.err, "keymint-cli: out of memory\n");
-            }
-        }
-    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/CommandCases.h"
+#include "tests/support/Environment.h"
 
 namespace keymint {
 namespace {
@@ -131,12 +132,12 @@ TEST(DukptCommand, Table) {
 }
 
 TEST(DukptCommand, KeysFromFilesAndTheEnvironment) {
-    ASSERT_EQ(setenv("KEYMINT_TEST_DUKPT_BDK", kAesBdk.c_str(), 1), 0);
+    ASSERT_TRUE(testing::SetEnvironment("KEYMINT_TEST_DUKPT_BDK", kAesBdk));
     const auto env = RunInProcess(Args({"dukpt", "ik", "--bdk-env", "KEYMINT_TEST_DUKPT_BDK",
                                         "--ksn", kAesKsn, "--format", "hex"}));
     EXPECT_EQ(env.status, 0) << env.err;
     EXPECT_EQ(env.out.substr(0, 45), "initial key: " + kAesIk);
-    unsetenv("KEYMINT_TEST_DUKPT_BDK");
+    testing::UnsetEnvironment("KEYMINT_TEST_DUKPT_BDK");
     const auto stdinKey = RunInProcess(Args({"dukpt", "pin", "decrypt", "--ik-file", "-", "--ksn",
                                              kTdesKsn, "--pan", kPan, "1B9C1845EB993A7A"}),
                                        kTdesIk + "\n");

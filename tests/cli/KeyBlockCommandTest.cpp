@@ -9,6 +9,7 @@
 
 #include "tests/cli/CommandCases.h"
 #include "tests/payment/KeyBlockVectors.h"
+#include "tests/support/Environment.h"
 
 namespace keymint {
 namespace {
@@ -132,7 +133,7 @@ TEST(KeyBlockCommand, Table) {
 // A wrapped block opens again with its key; --opt may stand many times and
 // keeps its order; --kc and --kp carry the check values.
 TEST(KeyBlockCommand, WrapThenUnwrap) {
-    ::setenv("KEYMINT_TEST_KBPK", kBKbpk.c_str(), 1);
+    testing::SetEnvironment("KEYMINT_TEST_KBPK", kBKbpk);
     const auto wrapped = RunInProcess({"key-block",
                                        "wrap",
                                        "--version",
@@ -156,7 +157,7 @@ TEST(KeyBlockCommand, WrapThenUnwrap) {
                                        "KEYMINT_TEST_KBPK",
                                        "--key-env",
                                        "KEYMINT_TEST_KBPK"});
-    ::unsetenv("KEYMINT_TEST_KBPK");
+    testing::UnsetEnvironment("KEYMINT_TEST_KBPK");
     ASSERT_EQ(wrapped.status, 0) << wrapped.err;
     const std::string block = wrapped.out.substr(0, wrapped.out.size() - 1);
     EXPECT_EQ(block.substr(5, 11), "K0TB07N0500");

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/RunInProcess.h"
+#include "tests/support/Environment.h"
 #include "tests/support/TempDirectory.h"
 
 namespace keymint {
@@ -177,11 +178,11 @@ TEST(KeyCommands, KcvOfEveryKeyTypeByBothMethods) {
 
 class KeyOptions : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("KEYMINT_TEST_KEY", (kKey + "\n").c_str(), 1); }
-    void TearDown() override { ::unsetenv("KEYMINT_TEST_KEY"); }
+    void SetUp() override { testing::SetEnvironment("KEYMINT_TEST_KEY", kKey + "\n"); }
+    void TearDown() override { testing::UnsetEnvironment("KEYMINT_TEST_KEY"); }
 
     testing::TempDirectory dir;
-    const std::string keyFile = dir / "key.hex";
+    const std::string keyFile = (dir / "key.hex").string();
 };
 
 TEST_F(KeyOptions, FileEnvironmentAndStandardInputGiveTheKeyOfTheArgument) {
@@ -211,8 +212,8 @@ TEST_F(KeyOptions, FileEnvironmentAndStandardInputGiveTheKeyOfTheArgument) {
 
 TEST_F(KeyOptions, ProblemsNameThePlaceOfTheKeyButNeverTheKey) {
     testing::WriteFile(keyFile, kKey + "0\n");
-    const std::string missing = dir / "missing.hex";
-    const std::string big = dir / "big.hex";
+    const std::string missing = (dir / "missing.hex").string();
+    const std::string big = (dir / "big.hex").string();
     testing::WriteFile(big, std::string(5000, '0'));
     // clang-format off
     RunCases({

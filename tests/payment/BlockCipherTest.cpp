@@ -2,14 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
-#include <random>
 
 #include "codecs/UTHHexUtilities.h"
 #include "payment/BlockCipher.h"
 #include "payment/BlockModes.h"
-#include "tests/support/OpenSslOracle.h"
-#include "tests/support/RandomBytes.h"
 #include "tests/support/SourceName.h"
 
 namespace keymint {
@@ -110,38 +106,6 @@ TEST_P(BlockCipherKnownAnswer, EncryptsAndDecrypts) {
 
 INSTANTIATE_TEST_SUITE_P(Published, BlockCipherKnownAnswer, ::testing::ValuesIn(kKnownAnswers),
                          [](const auto& info) { return testing::SourceName(info.param.source); });
-
-std::uint32_t PrintedRngStart() {
-    const auto start = testing::RngStart();
-    std::cout << "rng start value " << start << " (KEYMINT_TEST_RNG replays another)\n";
-    return start;
-}
-
-// Three-key Triple-DES against OpenSSL's des-ede3 and des-ede3-cbc, and
-// two-key against des-ede / des-ede-cbc, over random keys and lengths.
-TEST(TripleDes, MatchesOpenSslInEcbAndCbc) {
-    const auto start = PrintedRngStart();
-    std::mt19937 rng(start);
-    std::uniform_int_distribution<std::size_t> blocks(0, 40);
-    for (int round = 0; round < 60; ++round) {
-        const std::size_t keyLength = round % 2 == 0 ? 24 : 16;
-        const std::string key = testing::RandomBytes(rng, keyLength);
-        const std::string iv = testing::RandomBytes(rng, 8);
-        const std::string plain = testing::RandomBytes(rng, 8 * blocks(rng));
-        const std::string name = keyLength == 24 ? "DES-EDE3" : "DES-EDE";
-        SCOPED_TRACE("rng start value " + std::to_string(start) + ", round " +
-                     std::to_string(round));
-        auto cipher = Cipher(KeyType::Tdes, key);
-        ASSERT_NE(cipher, nullptr);
-
-        const std::string ecb = testing::OpenSslRun(name + "-ECB", true, key, "", plain);
-        ASSERT_EQ(Hex(EncryptEcb(*cipher, plain)), Hex(ecb));
-        ASSERT_EQ(Hex(DecryptEcb(*cipher, ecb)), Hex(plain));
-        const std::string cbc = testing::OpenSslRun(name + "-CBC", true, key, iv, plain);
-        ASSERT_EQ(Hex(EncryptCbc(*cipher, iv, plain)), Hex(cbc));
-        ASSERT_EQ(Hex(DecryptCbc(*cipher, iv, cbc)), Hex(plain));
-    }
-}
 
 // The degenerate keys that tie the variants together: K1 K2 K1 is the
 // two-key form, and K K K is single DES.

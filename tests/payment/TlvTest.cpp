@@ -193,8 +193,9 @@ TEST(Tlv, FindsATagDepthFirstAndSpellsTags) {
     EXPECT_EQ(TagText(0xDF8101), "DF8101");
 }
 
-// Random objects of every tag size and length form, nested, with filler
-// left out: reading and writing gives the same bytes. The seed is printed.
+// Random nested objects of every tag size and length form, without filler
+// bytes: writing what was read gives back the same bytes. A failure names the
+// generator's starting value, so that the case can be replayed.
 std::string RandomObjects(std::mt19937& random, int level) {
     std::string out;
     const int count = 1 + static_cast<int>(random() % 4);
@@ -228,15 +229,15 @@ std::string RandomObjects(std::mt19937& random, int level) {
 }
 
 TEST(Tlv, RoundTripsEveryObjectAsRead) {
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
+    const unsigned start = std::random_device{}();
+    std::mt19937 random(start);
     for (int round = 0; round < 300; ++round) {
         const std::string bytes = RandomObjects(random, 0);
         std::vector<TlvObject> objects;
         TlvReport report;
         ASSERT_EQ(ReadTlv(bytes, {}, objects, report), TlvFault::None)
-            << "seed " << seed << ": " << TlvFaultText(report);
-        ASSERT_EQ(WriteTlv(objects), bytes) << "seed " << seed << " round " << round;
+            << "generator start " << start << ": " << TlvFaultText(report);
+        ASSERT_EQ(WriteTlv(objects), bytes) << "generator start " << start << ", case " << round;
     }
 }
 

@@ -4,11 +4,10 @@
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object dies.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -16,11 +15,18 @@ namespace keymint::testing {
 
 class TempDirectory {
 public:
+    // As mkdtemp does, on every system: a new name, readable by its owner only.
     TempDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "keymint-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        FPath = pattern;
+        std::random_device random;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path path = base / ("keymint-test-" + std::to_string(random()));
+            if (!std::filesystem::create_directory(path)) continue;
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            FPath = path;
+            return;
+        }
+        throw std::runtime_error("cannot create a temporary directory");
     }
     ~TempDirectory() {
         std::error_code ignored;

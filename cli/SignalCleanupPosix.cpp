@@ -48,12 +48,20 @@ extern "C" void RemoveAndReraise(int sig, siginfo_t* info, void*) {
 
 }  // namespace
 
+static_assert(sizeof(sigset_t) <= sizeof(HeldSignals), "HeldSignals holds a sigset_t");
+
 HeldSignals::HeldSignals() {
     const sigset_t held = CleanupSignals();
-    ::pthread_sigmask(SIG_BLOCK, &held, &FPrevious);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous);
+    std::memcpy(FPrevious, &previous, sizeof previous);
 }
 
-HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr); }
+HeldSignals::~HeldSignals() {
+    sigset_t previous;
+    std::memcpy(&previous, FPrevious, sizeof previous);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
 
 void ArmRemovalOnSignal(const std::string& path) { ArmRemovalOnSignal(AT_FDCWD, path); }
 

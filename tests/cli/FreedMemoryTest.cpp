@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: Apache-2.0
+// No key and no PIN that a command handles is left in memory that it gives
+// back to the heap: this binary replaces operator new and delete, and
+// searches every block given back during a watched run for the secret's
+// texts. The command's output goes to a fixed array, not to a stream that
+// grows on the heap; in the program, standard output is unbuffered.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "cipher/SecureWipe.h"
+#include "cli/CliMain.h"
+
+namespace {
+
+// What a watched run looks for, in fixed storage: the search runs inside
+// operator delete, where nothing may be allocated.
+constexpr std::size_t kMaxWatched = 8;
+constexpr std::size_t kMaxText = 128;
+char gWatched[kMaxWatched][kMaxText];
+std::size_t gWatchedLength[kMaxWatched];
+std::size_t gWatchedCount = 0;
+int gFound[kMaxWatched];
+
+void SearchGivenBack(void* block) {
+    if (block == nullptr || gWatchedCount == 0) return;
+    const std::size_t size = malloc_usable_size(block);
+    for (std::size_t i = 0; i < gWatchedCount; ++i)
+        if (memmem(block, size, gWatched[i], gWatchedLength[i]) != nullptr) ++gFound[i];
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+    SearchGivenBack(block);
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    SearchGivenBack(block);
+    std::free(block);
+}
+
+namespace keymint {
+namespace {
+
+// A stream buffer over a fixed array: the output never moves on the heap.
+class FixedOutput : public std::streambuf {
+public:
+    FixedOutput() { setp(FData, FData + sizeof FData); }
+    ~FixedOutput() override { SecureWipe(FData, sizeof FData); }
+    std::string Text() const { return std::string(pbase(), pptr()); }
+
+private:
+    char FData[16384];
+};
+
+struct Watch {
+    explicit Watch(const std::vector<std::string>& texts) {
+        for (const std::string& text : texts) {
+            std::memcpy(gWatched[gWatchedCount], text.data(), text.size());
+            gWatchedLength[gWatchedCount] = text.size();
+            gFound[gWatchedCount++] = 0;
+        }
+    }
+    ~Watch() { gWatchedCount = 0; }
+};
+
+TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
+    const std::string kbpk = "DD7515F2BFC17F85CE48F3CA25CB21F6";
+    const std::string key = "3F419E1CB7079442AA37474C2EFBF8B8";
+    const std::string spacedKey = "3F 41 9E 1C B7 07 94 42 AA 37 47 4C 2E FB F8 B8";
+    const std::string rawKey = "\x3F\x41\x9E\x1C\xB7\x07\x94\x42\xAA\x37\x47\x4C\x2E\xFB\xF8\xB8";
+    const std::string pin = "918273645";
+    const std::string tdesKey = "0123456789ABCDEFFEDCBA9876543210";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {"key-block unwrap",
+         {"key-block", "unwrap", "--kbpk", kbpk,
+          "B0080P0TE00E000094B420079CC80BA3461F86FE26EFC4A3B8E4FA4C5F5341176EED7B727B8A248E"},
+         {kbpk, spacedKey, key, rawKey}},
+        {"key-block unwrap --json",
+         {"key-block", "unwrap", "--json", "--kbpk", kbpk,
+          "B0080P0TE00E000094B420079CC80BA3461F86FE26EFC4A3B8E4FA4C5F5341176EED7B727B8A248E"},
+         {kbpk, spacedKey, key, rawKey}},
+        {"pin-block build",
+         {"pin-block", "build", "--pin-format", "1", tdesKey, pin},
+         {pin, tdesKey}},
+        {"pin-block open",
+         {"pin-block", "open", "--pin-format", "0", "--pan", "4321987654321098", tdesKey,
+          "A1CED0BFE25FDA02"},
+         {tdesKey}},
+        {"dukpt pin encrypt",
+         {"dukpt", "pin", "encrypt", "--bdk", tdesKey, "--ksn", "FFFF9876543210E00001", "--pan",
+          "4012345678909", pin},
+         {pin, tdesKey}},
+        {"dukpt keys",
+         {"dukpt", "keys", "--bdk", tdesKey, "--ksn", "FFFF9876543210E00001"},
+         {tdesKey, "6A C2 92 FA A1 31 5B 4D 85 8A B3 A3 D7 D5 93 3A"}},
+        {"key-parts combine",
+         {"key-parts", "combine", tdesKey, "13131313131313131313131313131313",
+          "F1E0D3C2B5A49786F1E0D3C2B5A49786"},
+         {tdesKey, "E3 D0 85 B6 2F 1C 49 7A 1C 2F 7A 49 D0 E3 B6 85"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixedOutput outBuffer;
+        std::ostream out(&outBuffer);
+        std::ostringstream err;
+        std::istringstream in;
+        CliStreams io{in, out, err};
+        std::vector<std::string> args = c.args;
+        int status = -1;
+        {
+            const Watch watch(c.secrets);
+            status = RunCli(args, io);
+            for (std::size_t i = 0; i < c.secrets.size(); ++i)
+                EXPECT_EQ(gFound[i], 0) << "given back holding secret " << i;
+        }
+        EXPECT_EQ(status, 0) << err.str();
+        EXPECT_NE(outBuffer.Text(), "");
+        SecureWipe(args);
+    }
+}
+
+}  // namespace
+}  // namespace keymint
