@@ -3,16 +3,20 @@
 
 // RSA's public operation, raw: the input raised to the exponent modulo the
 // modulus, with no padding, as EMV recovers its certificates and
-// signatures. It is one of the few units that include an OpenSSL header,
-// and only in its source (Rsa.cpp, libcrypto's big numbers); another source
-// may implement the same function on another platform's library.
+// signatures. The build chooses the side: RsaPosix.cpp on libcrypto's big
+// numbers (one of the few sources that include an OpenSSL header),
+// RsaWindows.cpp on the system's CNG (the public key imported as a
+// BCRYPT_RSAPUBLIC_BLOB, BCryptEncrypt with BCRYPT_PAD_NONE).
 //
 // Numbers are big-endian byte strings, leading zero bytes allowed.
 //
 // Failure contract: RsaPublic returns false, with output empty, when the
 // modulus or the exponent is zero or the input is not less than the modulus
-// (a signature must be). When the library cannot compute (out of memory),
-// it throws std::runtime_error.
+// (a signature must be). When memory runs out it throws std::bad_alloc (on
+// libcrypto); when the library cannot compute otherwise, std::runtime_error:
+// CNG may refuse a key it does not take (a very short modulus, a long
+// exponent), and a CNG without RSA's operation without padding (Wine's)
+// gives one that says "without padding".
 
 #include <string>
 

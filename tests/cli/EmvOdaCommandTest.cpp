@@ -8,7 +8,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
+#include "payment/Rsa.h"
 #include "tests/cli/CommandCases.h"
 
 namespace keymint {
@@ -39,6 +41,22 @@ std::vector<std::string> Oda(std::vector<std::string> more, const std::string& c
     return args;
 }
 
+// Wine's CNG has no RSA without padding, which Windows and libcrypto have:
+// under Wine no chain can be checked, and the tests that check one say so
+// and are skipped.
+bool RsaWithoutPadding() {
+    std::string out;
+    try {
+        RsaPublic(std::string(128, '\xFF'), "\x03", "\x02", out);
+    } catch (const std::runtime_error& e) {
+        if (std::string(e.what()).find("without padding") != std::string::npos) return false;
+        throw;
+    }
+    return true;
+}
+
+const char kNoRsa[] = "this system's CNG has no RSA without padding";
+
 // The first lines of each step, which the README shows whole.
 std::vector<std::string> StepLines(const std::string& out) {
     std::vector<std::string> lines;
@@ -49,6 +67,7 @@ std::vector<std::string> StepLines(const std::string& out) {
 }
 
 TEST(EmvOdaCommand, DdaChainStepByStep) {
+    if (!RsaWithoutPadding()) GTEST_SKIP() << kNoRsa;
     const auto r = RunInProcess(Oda({}, Fixture("dda-card.hex")));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -65,6 +84,7 @@ TEST(EmvOdaCommand, DdaChainStepByStep) {
 }
 
 TEST(EmvOdaCommand, JsonNamesMethodResultAndEachStep) {
+    if (!RsaWithoutPadding()) GTEST_SKIP() << kNoRsa;
     const auto r = RunInProcess(Oda({"--json", "--method", "dda"}, Fixture("dda-card.hex")));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto json = nlohmann::json::parse(r.out);
@@ -80,6 +100,7 @@ TEST(EmvOdaCommand, JsonNamesMethodResultAndEachStep) {
 }
 
 TEST(EmvOdaCommand, AFailedStepIsExitStatusFourAndNamed) {
+    if (!RsaWithoutPadding()) GTEST_SKIP() << kNoRsa;
     std::string card = Fixture("dda-card.hex");
     const std::size_t at = card.find("9F4B8180") + 20;
     card[at] = card[at] == 'A' ? 'B' : 'A';

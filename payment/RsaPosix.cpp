@@ -5,7 +5,8 @@
 
 #include <climits>
 #include <memory>
-#include <stdexcept>
+
+#include "payment/Aes.h"
 
 namespace keymint {
 namespace {
@@ -19,7 +20,7 @@ struct ContextFree {
 using Number = std::unique_ptr<BIGNUM, NumberFree>;
 
 [[noreturn]] void Unavailable() {
-    throw std::runtime_error("RSA: libcrypto could not compute the public operation");
+    ThrowLibcryptoFailure("RSA: libcrypto could not compute the public operation");
 }
 
 Number FromBytes(const std::string& bytes) {
