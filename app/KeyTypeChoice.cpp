@@ -13,33 +13,17 @@ namespace {
 
 constexpr int kByDefault = -1;
 
-std::string TypeCaption(KeyType type) {
-    switch (type) {
-        case KeyType::Des:
-            return "DES";
-        case KeyType::Tdes:
-            return "Triple-DES";
-        case KeyType::Aes:
-            return "AES";
-    }
-    return "";
-}
-
 std::string CheckValueTextOf(const std::string& key, KeyType type, KcvMethod method) {
     std::string checkValue;
     if (!KcvMethodFits(method, type))
-        return ByteCount(key.size()) + ": " + KcvMethodCaption(method) + " does not apply to " +
-               TypeCaption(type) + " keys";
+        return ByteCount(key.size()) + ": " + std::string(KcvMethodName(method)) +
+               " does not apply to " + KeyTypeCaption(type) + " keys";
     KeyCheckValue(type, method, key, kDefaultKcvLength, checkValue);
-    return ByteCount(key.size()) + ", KCV (" + KcvMethodCaption(method) + ") " +
+    return ByteCount(key.size()) + ", KCV (" + std::string(KcvMethodName(method)) + ") " +
            BytesToHex(checkValue);
 }
 
 }  // namespace
-
-std::string KcvMethodCaption(KcvMethod method) {
-    return method == KcvMethod::Cmac ? "CMAC" : "zeros";
-}
 
 std::string DefaultCheckValueText(const std::string& key) {
     KeyType type = KeyType::Tdes;
@@ -88,8 +72,8 @@ bool TKeyTypeChoice::TypeOf(std::size_t keyLength, KeyType& type, std::string& p
     }
     type = static_cast<KeyType>(chosen);
     if (KeyLengthFits(type, keyLength)) return true;
-    problem = ByteCount(keyLength) + (type == KeyType::Aes ? ": an " : ": a ") + TypeCaption(type) +
-              " key has " + KeyLengthsText(type);
+    problem = ByteCount(keyLength) + (type == KeyType::Aes ? ": an " : ": a ") +
+              KeyTypeCaption(type) + " key has " + KeyLengthsText(type);
     return false;
 }
 

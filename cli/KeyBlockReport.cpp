@@ -96,7 +96,8 @@ nlohmann::ordered_json ReportJson(const KeyBlockParts& parts) {
 
 nlohmann::ordered_json CheckValueJson(const KeyBlockCheckValue& kcv) {
     if (kcv.value.empty()) return nullptr;
-    return {{"value", FormatBytes(kcv.value, ByteFormat::Hex)}, {"method", kcv.method}};
+    return {{"value", FormatBytes(kcv.value, ByteFormat::Hex)},
+            {"method", KcvMethodName(kcv.method)}};
 }
 
 }  // namespace keymint

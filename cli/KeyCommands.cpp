@@ -189,7 +189,7 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
     const KcvMethod method = KcvMethodOf(parsed, type);
     if (!KcvMethodFits(method, type))
         return Failure(io, "kcv", "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
-    const std::size_t block = type == KeyType::Aes ? 16 : 8;
+    const std::size_t block = CipherBlockSize(type);
 
     const bool expectGiven = parsed.values.count("--expect") != 0;
     std::string expected;

@@ -129,7 +129,9 @@ int RunGenerate(const std::vector<std::string>& args, CliStreams& io) {
         SecureWipe(text);
         return kExitOk;
     }
-    const std::string label = request.method == KcvMethod::Cmac ? "KCV (CMAC)" : "KCV";
+    const std::string label = request.method == KcvMethod::Cmac
+                                  ? std::string("KCV (") + KcvMethodName(request.method) + ")"
+                                  : "KCV";
     for (std::size_t i = 0; request.components != 0 && i < parts; ++i)
         io.out << "component " << i + 1 << ": " << FormatBytes(generation.parts[i], format) << " "
                << label << " " << FormatBytes(generation.partCheckValues[i], format) << "\n";

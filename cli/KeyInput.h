@@ -72,6 +72,15 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
 bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
                   std::string& key, KeyType& type, int& exitCode, const KeyOptions& options = {});
 
+// The --expect-kcv gate of every command: true when the option (options'
+// expectKcv) is not given or the key's check value by method, for a key of
+// the type, begins with the 1 to block-size bytes it gives. Otherwise
+// prints one line naming label ("key: KCV mismatch: expected .., computed
+// ..") and returns false with exitCode kExitFailure.
+bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                      const KeyOptions& options, const std::string& key, KeyType type,
+                      KcvMethod method, CliStreams& io, int& exitCode);
+
 // "08 D7 B4": the key check value of the first length bytes, for reports.
 // The key must be 8 or 16 bytes long.
 std::string KeyCheckValueText(const std::string& key, std::size_t length = 3);

@@ -126,8 +126,10 @@ bool ComponentType(const ParsedArguments& parsed, std::size_t length, KeyType& t
     return KeyTypeOf(parsed, type) || DefaultKeyType(length, type);
 }
 
-// "KCV" for the zeros method, "KCV (CMAC)" for the other.
-std::string KcvLabel(KcvMethod method) { return method == KcvMethod::Cmac ? "KCV (CMAC)" : "KCV"; }
+// "KCV" for the zeros method, "KCV (cmac)" for the other.
+std::string KcvLabel(KcvMethod method) {
+    return method == KcvMethod::Cmac ? std::string("KCV (") + KcvMethodName(method) + ")" : "KCV";
+}
 
 // "even parity in bytes 1, 9 of 16" (counted from 1), or "in every byte of 16".
 std::string EvenParityText(const std::vector<std::size_t>& evenBytes, std::size_t keyLength) {
@@ -176,7 +178,7 @@ int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
     const KcvMethod method = KcvMethodOf(parsed, type);
     if (!KcvMethodFits(method, type))
         return Failure(io, name, "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
-    const std::size_t block = type == KeyType::Aes ? 16 : 8;
+    const std::size_t block = CipherBlockSize(type);
     if (expected.size() > block)
         return Failure(io, name,
                        "--expect-kcv: " + ByteCount(expected.size()) +

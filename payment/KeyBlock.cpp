@@ -99,12 +99,14 @@ std::string CompactHex(const std::string& bytes) {
     return text;
 }
 
-// By the type's own method (zeros, CMAC for AES) at the standard's length.
-KeyBlockCheckValue CheckValueOf(KeyType type, const std::string& key) {
+// By the type's own method (zeros, cmac for AES), length bytes of it; 0
+// for the method's standard length.
+KeyBlockCheckValue CheckValueOf(KeyType type, const std::string& key, std::size_t length) {
     const KcvMethod method = DefaultKcvMethod(type);
     std::string value;
-    if (!KeyCheckValue(type, method, key, KcvStandardLength(method), value)) return {};
-    return {KcvMethodName(method), value};
+    if (!KeyCheckValue(type, method, key, length == 0 ? KcvStandardLength(method) : length, value))
+        return {};
+    return {method, value};
 }
 
 bool IsAlphanumeric(char c) {
@@ -189,7 +191,8 @@ KeyBlockFault CheckOptional(const KeyBlockWrapRequest& request, std::string& pro
 }
 
 KeyBlockOptional CheckValueBlock(const char* id, const KeyBlockCheckValue& checkValue) {
-    return {id, (checkValue.method == "cmac" ? "01" : "00") + CompactHex(checkValue.value), 0};
+    return {id, (checkValue.method == KcvMethod::Cmac ? "01" : "00") + CompactHex(checkValue.value),
+            0};
 }
 
 // The optional blocks as written: the caller's, KC, KP, then PB when the
@@ -201,7 +204,7 @@ KeyBlockFault CompleteOptional(const KeyBlockWrapRequest& request, const std::st
         if (optional.Size() > 255 && optional.extendedDigits == 0) optional.extendedDigits = 4;
     }
     if (request.addKeyCheckValue) {
-        const KeyBlockCheckValue kcv = KeyBlockKeyCheckValue(header.algorithm, request.key);
+        const KeyBlockCheckValue kcv = KeyBlockKeyCheckValue(header.algorithm, request.key, 0);
         if (kcv.value.empty()) {
             problem = "KC: a key of algorithm " + std::string(1, header.algorithm) + " and " +
                       std::to_string(request.key.size()) +
@@ -212,7 +215,7 @@ KeyBlockFault CompleteOptional(const KeyBlockWrapRequest& request, const std::st
     }
     if (request.addKbpkCheckValue)
         header.optionalBlocks.push_back(
-            CheckValueBlock("KP", KeyBlockKbpkCheckValue(header.version, kbpk)));
+            CheckValueBlock("KP", KeyBlockKbpkCheckValue(header.version, kbpk, 0)));
     if (header.Size() % cipherBlock != 0) {
         std::size_t pad = cipherBlock - header.Size() % cipherBlock;
         if (pad < 4) pad += cipherBlock;
@@ -232,24 +235,32 @@ KeyBlockUnwrapped::~KeyBlockUnwrapped() { SecureWipe(key); }
 
 KeyBlockWrapRequest::~KeyBlockWrapRequest() { SecureWipe(key); }
 
-KeyBlockCheckValue KeyBlockKeyCheckValue(char algorithm, const std::string& key) {
+KeyBlockCheckValue KeyBlockKeyCheckValue(char algorithm, const std::string& key,
+                                         std::size_t length) {
     switch (algorithm) {
         case 'T':
-            return CheckValueOf(KeyType::Tdes, key);
+            return CheckValueOf(KeyType::Tdes, key, length);
         case 'D':
-            return CheckValueOf(KeyType::Des, key);
+            return CheckValueOf(KeyType::Des, key, length);
         case 'A':
-            return CheckValueOf(KeyType::Aes, key);
+            return CheckValueOf(KeyType::Aes, key, length);
         default:
             return {};
     }
 }
 
-KeyBlockCheckValue KeyBlockKbpkCheckValue(char version, const std::string& kbpk) {
+KeyBlockCheckValue KeyBlockKbpkCheckValue(char version, const std::string& kbpk,
+                                          std::size_t length) {
+    KeyType type = KeyType::Tdes;
+    if (!KeyBlockKbpkType(version, kbpk.size(), type)) return {};
+    return CheckValueOf(type, kbpk, length);
+}
+
+bool KeyBlockKbpkType(char version, std::size_t kbpkLength, KeyType& type) {
     std::string problem;
-    if (CheckKbpk(version, kbpk.size(), problem) != KeyBlockFault::None) return {};
-    if (version == 'D') return CheckValueOf(KeyType::Aes, kbpk);
-    return CheckValueOf(kbpk.size() == 8 ? KeyType::Des : KeyType::Tdes, kbpk);
+    if (CheckKbpk(version, kbpkLength, problem) != KeyBlockFault::None) return false;
+    type = version == 'D' ? KeyType::Aes : kbpkLength == 8 ? KeyType::Des : KeyType::Tdes;
+    return true;
 }
 
 KeyBlockFault CheckKbpk(char version, std::size_t kbpkLength, std::string& problem) {
@@ -337,11 +348,14 @@ KeyBlockFault UnwrapKeyBlock(const std::string& block, const std::string& kbpk,
         SecureWipe(message);
     }
     if (!verified) {
-        const KeyBlockCheckValue kbpkKcv = KeyBlockKbpkCheckValue(version, kbpk);
+        result.kbpkCheckValue = KeyBlockKbpkCheckValue(version, kbpk);
+        const KeyBlockCheckValue& kbpkKcv = result.kbpkCheckValue;
         result.problem =
             "the MAC does not verify: either this is not the block's protection key "
             "(KBPK KCV " +
-            CompactHex(kbpkKcv.value) + (kbpkKcv.method == "cmac" ? " by CMAC" : "") +
+            BytesToHex(kbpkKcv.value) +
+            (kbpkKcv.method == KcvMethod::Cmac ? std::string(" by ") + KcvMethodName(kbpkKcv.method)
+                                               : "") +
             ") or the block was altered";
         return KeyBlockFault::MacMismatch;
     }
@@ -360,6 +374,7 @@ KeyBlockFault UnwrapKeyBlock(const std::string& block, const std::string& kbpk,
     }
     result.key = clear.substr(2, bits / 8);
     result.checkValue = KeyBlockKeyCheckValue(parts.header.algorithm, result.key);
+    result.kbpkCheckValue = KeyBlockKbpkCheckValue(version, kbpk);
     return KeyBlockFault::None;
 }
 

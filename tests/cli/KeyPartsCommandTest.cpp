@@ -105,9 +105,9 @@ TEST(KeyPartsCommand, CombinesThreeKeyAndAesComponents) {
     EXPECT_EQ(aes.status, 0);
     EXPECT_EQ(aes.out, kAB);
     EXPECT_EQ(aes.err,
-              "component 1 KCV (CMAC): 20 90 A6\n"
-              "component 2 KCV (CMAC): BA 64 F0\n"
-              "key KCV (CMAC): 53 9A 49\n")
+              "component 1 KCV (cmac): 20 90 A6\n"
+              "component 2 KCV (cmac): BA 64 F0\n"
+              "key KCV (cmac): 53 9A 49\n")
         << "no parity warning for AES";
     const auto expected = RunInProcess(
         {"key-parts", "combine", "--key-type", "aes", "--expect-kcv", "539A49", kPartA, kPartB});
