@@ -180,10 +180,9 @@ void TDukptTab::ShowKsnParts() {
     WorkingKey->setEnabled(!tdes);
     const DukptError check = ksn.CheckCounter();
     std::string text = check == DukptError::None ? CounterText(ksn) : ksn.CounterErrorText(check);
-    text += tdes ? " \u00B7 Triple-DES, key set ID " : " \u00B7 AES, BDK ID ";
-    text += BytesToHex(ksn.KeySetId());
-    text += tdes ? ", device ID " : ", derivation ID ";
-    text += ksn.DeviceIdText();
+    text += std::string(" \u00B7 ") + KeyTypeCaption(SchemeKeyType(ksn.Scheme())) + ", " +
+            KeySetIdName(ksn.Scheme()) + " " + BytesToHex(ksn.KeySetId()) + ", " +
+            DeviceIdName(ksn.Scheme()) + " " + ksn.DeviceIdText();
     KsnParts->setText(QString::fromStdString(text));
 }
 

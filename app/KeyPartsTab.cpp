@@ -182,7 +182,7 @@ void TKeyPartsTab::Combine() {
     if (n != 0) return ShowError(n, keyParts.ErrorText(n));
     if (!KcvMethodFits(method, type)) {
         ClearResults();
-        return ShowMessage("KCV method: CMAC does not apply to DES keys");
+        return ShowMessage(std::string("KCV method: ") + KcvMethodFaultText(method, type));
     }
     ClearResults();
     CombinedKey->SetText(BytesToHex(combination.key));

@@ -16,8 +16,7 @@ constexpr int kByDefault = -1;
 std::string CheckValueTextOf(const std::string& key, KeyType type, KcvMethod method) {
     std::string checkValue;
     if (!KcvMethodFits(method, type))
-        return ByteCount(key.size()) + ": " + std::string(KcvMethodName(method)) +
-               " does not apply to " + KeyTypeCaption(type) + " keys";
+        return ByteCount(key.size()) + ": " + KcvMethodFaultText(method, type);
     KeyCheckValue(type, method, key, kDefaultKcvLength, checkValue);
     return ByteCount(key.size()) + ", KCV (" + std::string(KcvMethodName(method)) + ") " +
            BytesToHex(checkValue);
@@ -46,8 +45,8 @@ TKeyTypeChoice::TKeyTypeChoice(const char* name, QWidget* parent)
         QStringLiteral("By length: 8 bytes DES, 16 and 24 Triple-DES, 32 AES; an "
                        "AES-128 or AES-192 key must be named AES"));
     Method->addItem(QStringLiteral("KCV by type"), kByDefault);
-    Method->addItem(QStringLiteral("KCV zeros"), int(KcvMethod::Zeros));
-    Method->addItem(QStringLiteral("KCV CMAC"), int(KcvMethod::Cmac));
+    for (const KcvMethod method : {KcvMethod::Zeros, KcvMethod::Cmac})
+        Method->addItem(QStringLiteral("KCV ") + QLatin1String(KcvMethodName(method)), int(method));
     Method->setToolTip(
         QStringLiteral("zeros: a zero block enciphered (DES, Triple-DES; for AES "
                        "what older HSMs print); CMAC of a zero block (the only "

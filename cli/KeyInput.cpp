@@ -202,23 +202,19 @@ bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams
     return true;
 }
 
-bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
-                      const KeyOptions& options, const std::string& key, KeyType type,
-                      KcvMethod method, CliStreams& io, int& exitCode) {
+bool ReadExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                     const KeyOptions& options, KeyType type, KcvMethod method, CliStreams& io,
+                     std::string& expected, int& exitCode) {
+    expected.clear();
     if (options.expectKcv == nullptr) return true;
     auto it = parsed.values.find(options.expectKcv);
     if (it == parsed.values.end()) return true;
-    std::string expected;
     std::string problem;
     if (!ReadHexText(it->second, ReadingOf(parsed), expected, problem)) {
         exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
         return false;
     }
-    if (!KcvMethodFits(method, type)) {
-        exitCode = Failure(io, shape.name,
-                           "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
-        return false;
-    }
+    if (!CheckKcvMethodFits(shape, method, type, io, exitCode)) return false;
     const std::size_t longest = CipherBlockSize(type);
     if (expected.empty() || expected.size() > longest) {
         exitCode = Failure(io, shape.name,
@@ -226,15 +222,37 @@ bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
                                ", a key check value has 1 to " + std::to_string(longest));
         return false;
     }
+    return true;
+}
+
+bool MatchExpectedKcv(const CommandShape& shape, const KeyOptions& options,
+                      const std::string& expected, const std::string& key, KeyType type,
+                      KcvMethod method, CliStreams& io, int& exitCode) {
+    if (expected.empty()) return true;
     std::string computed;
     KeyCheckValue(type, method, key, expected.size(), computed);
-    if (computed != expected) {
-        exitCode = Failure(io, shape.name,
-                           std::string(options.label) + ": KCV mismatch: expected " +
-                               BytesToHex(expected) + ", computed " + BytesToHex(computed));
-        return false;
-    }
-    return true;
+    if (computed == expected) return true;
+    exitCode = Failure(io, shape.name,
+                       std::string(options.label) + ": KCV mismatch: expected " +
+                           BytesToHex(expected) + ", computed " + BytesToHex(computed));
+    return false;
+}
+
+bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                      const KeyOptions& options, const std::string& key, KeyType type,
+                      KcvMethod method, CliStreams& io, int& exitCode) {
+    std::string expected;
+    return ReadExpectedKcv(shape, parsed, options, type, method, io, expected, exitCode) &&
+           MatchExpectedKcv(shape, options, expected, key, type, method, io, exitCode);
+}
+
+bool CheckKcvMethodFits(const CommandShape& shape, KcvMethod method, KeyType type, CliStreams& io,
+                        int& exitCode) {
+    if (KcvMethodFits(method, type)) return true;
+    exitCode = Failure(io, shape.name,
+                       std::string("--kcv-method ") + KcvMethodName(method) + ": " +
+                           KcvMethodFaultText(method, type));
+    return false;
 }
 
 std::string KeyCheckValueText(const std::string& key, std::size_t length) {

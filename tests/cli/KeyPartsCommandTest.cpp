@@ -47,9 +47,10 @@ TEST(KeyPartsCommand, CombineShowsEveryCheckValue) {
     EXPECT_EQ(mismatch.out, "") << "no key when the check value differs";
     EXPECT_NE(mismatch.err.find("component 3 KCV: 93 DC F8\n"), std::string::npos)
         << "the components' values show which one was mistyped";
-    EXPECT_NE(mismatch.err.find("keymint-cli key-parts combine: KCV mismatch: expected 12 5E 26, "
-                                "computed 12 5E 25\n"),
-              std::string::npos);
+    EXPECT_NE(
+        mismatch.err.find("keymint-cli key-parts combine: key: KCV mismatch: expected 12 5E 26, "
+                          "computed 12 5E 25\n"),
+        std::string::npos);
 }
 
 TEST(KeyPartsCommand, Table) {
