@@ -86,7 +86,7 @@ ensure_packages() {
 configure() {
     local dir=$1; shift
     if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
     fi
 }
 
@@ -95,7 +95,7 @@ configure() {
 # libraries (compiled once, with the coverage hooks that libFuzzer needs).
 configure_check() {
     configure "$CHECK_BUILD_DIR" -DCMAKE_CXX_COMPILER=clang++ \
-        -DKEYMINT_SANITIZE=ON -DKEYMINT_BUILD_FUZZ=ON
+        -DKEYMINT_SANITIZE=ON -DKEYMINT_BUILD_FUZZ=ON -DKEYMINT_TESTS_WHOLE_BINARIES=ON
 }
 
 # configure_and_build DIR [cmake options...]
@@ -181,15 +181,16 @@ cmd_test() {
         cmake --build "$CHECK_BUILD_DIR" --target keymint_fuzzers
 
     # From here on the smoke run shares the two cores with the front: every
-    # target for its full time, one at a time. Its output goes to a log that
-    # is printed in one piece once the front is done; a failure in front
-    # stops it.
+    # target for its full time, two at a time, so that when the front is
+    # short (after a one-file change) the smoke run is not what the command
+    # waits for. Its output goes to a log that is printed in one piece once
+    # the front is done; a failure in front stops it.
     local fuzz_log=$CHECK_BUILD_DIR/fuzz-smoke.log
     trap stop_fuzz EXIT
     trap 'exit 130' INT TERM
     set -m # the side in a process group of its own, to be stopped as one
     (
-        KEYMINT_FUZZ_BUILD_DIR=$CHECK_BUILD_DIR \
+        KEYMINT_FUZZ_BUILD_DIR=$CHECK_BUILD_DIR KEYMINT_FUZZ_JOBS=2 \
             phase "fuzz smoke" scripts/fuzz.sh --no-build "$FUZZ_SMOKE_SECONDS"
     ) >"$fuzz_log" 2>&1 &
     FUZZ_PID=$!

@@ -40,7 +40,7 @@ void TDukptKeyTable::Fill(const std::vector<DukptKeyReport>& keys, bool withKeys
         };
         cell(NameColumn, report.name, false);
         cell(TypeColumn, DukptKeyTypeCaption(report.type), false);
-        cell(MethodColumn, DukptKcvMethodName(report.method), false);
+        cell(MethodColumn, KcvMethodName(report.method), false);
         cell(CheckValueColumn, BytesToHex(report.checkValue), true);
         cell(KeyColumn, withKeys ? BytesToHex(report.key) : "", true);
     }

@@ -178,13 +178,11 @@ void TDukptTab::ShowKsnParts() {
     }
     const bool tdes = ksn.Scheme() == DukptScheme::Tdes;
     WorkingKey->setEnabled(!tdes);
-    std::string text = CounterText(ksn);
-    if (const DukptError check = ksn.CheckCounter(); check != DukptError::None)
-        text += ": " + DukptErrorText(check);
-    text += tdes ? " \u00B7 Triple-DES, key set ID " : " \u00B7 AES, BDK ID ";
-    text += BytesToHex(ksn.KeySetId());
-    text += tdes ? ", device ID " : ", derivation ID ";
-    text += ksn.DeviceIdText();
+    const DukptError check = ksn.CheckCounter();
+    std::string text = check == DukptError::None ? CounterText(ksn) : ksn.CounterErrorText(check);
+    text += std::string(" \u00B7 ") + KeyTypeCaption(SchemeKeyType(ksn.Scheme())) + ", " +
+            KeySetIdName(ksn.Scheme()) + " " + BytesToHex(ksn.KeySetId()) + ", " +
+            DeviceIdName(ksn.Scheme()) + " " + ksn.DeviceIdText();
     KsnParts->setText(QString::fromStdString(text));
 }
 
@@ -210,11 +208,10 @@ void TDukptTab::ShowBaseKeyCheckValue() {
         return;
     }
     std::string checkValue;
-    DukptKcvMethod method = DukptKcvMethod::Zeros;
+    KcvMethod method = KcvMethod::Zeros;
     DukptCheckValue(type, key, checkValue, method);
-    BaseKeyCheckValue->setText(QString::fromStdString(ByteCount(key.size()) + ", KCV (" +
-                                                      DukptKcvMethodName(method) + ") " +
-                                                      BytesToHex(checkValue)));
+    BaseKeyCheckValue->setText(QString::fromStdString(
+        ByteCount(key.size()) + ", KCV (" + KcvMethodName(method) + ") " + BytesToHex(checkValue)));
 }
 
 bool TDukptTab::Load(TDukpt& dukpt) {
@@ -235,8 +232,7 @@ bool TDukptTab::Load(TDukpt& dukpt) {
     if (error == DukptError::BdkLength || error == DukptError::InitialKeyLength)
         return fail(std::string(initialKey ? "Initial key: " : "BDK: ") + ByteCount(key.size()) +
                     ": " + DukptErrorText(error));
-    if (error != DukptError::None)
-        return fail("KSN: counter " + CounterText(ksn) + ": " + DukptErrorText(error));
+    if (error != DukptError::None) return fail("KSN: " + ksn.CounterErrorText(error));
     if (ksn.Scheme() == DukptScheme::Aes) {
         const auto type = static_cast<DukptKeyType>(WorkingKey->currentData().toInt());
         if (dukpt.SetWorkingKeyType(type) != DukptError::None)
@@ -290,10 +286,7 @@ void TDukptTab::NextKsn() {
     }
     if (ksn.Next(next) != DukptError::None) {
         ClearResults();
-        return ShowMessage("KSN: counter " + CounterText(ksn) +
-                           (ksn.Counter() == LastCounter(ksn.Scheme())
-                                ? " is the last one; no counter follows"
-                                : ": " + DukptErrorText(DukptError::CounterPastEnd)));
+        return ShowMessage("KSN: " + ksn.CounterErrorText(DukptError::CounterPastEnd));
     }
     const bool derived = KeyTable->rowCount() > 0;
     ClearResults();

@@ -42,7 +42,9 @@ std::string CodeOf(const QComboBox& box) { return box.currentData().toString().t
 
 // "(zeros) 08 D7 B4", or "none" for a key with no check value.
 std::string NamedCheckValue(const KeyBlockCheckValue& kcv) {
-    return kcv.value.empty() ? "none" : "(" + kcv.method + ") " + BytesToHex(kcv.value);
+    return kcv.value.empty()
+               ? "none"
+               : std::string("(") + KcvMethodName(kcv.method) + ") " + BytesToHex(kcv.value);
 }
 
 }  // namespace
@@ -184,8 +186,7 @@ void TKeyBlockTab::Unwrap() {
         ClearResults();
         return ShowMessage(result.problem + note);
     }
-    const KeyBlockCheckValue kbpkCheckValue =
-        KeyBlockKbpkCheckValue(result.parts.header.version, kbpk);
+    const KeyBlockCheckValue& kbpkCheckValue = result.kbpkCheckValue;
     ClearResults();
     Key->SetText(BytesToHex(result.key));
     KeyCheckValue->SetText(BytesToHex(result.checkValue.value));

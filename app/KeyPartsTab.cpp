@@ -126,7 +126,7 @@ void TKeyPartsTab::ShowPartCheckValue(int index) {
     const KcvMethod method = KeyTypeChoice->MethodFor(type);
     PartCheckValues[index]->setText(
         sound && KeyCheckValue(type, method, part, kDefaultKcvLength, checkValue)
-            ? QString::fromStdString("KCV (" + KcvMethodCaption(method) + ") " +
+            ? QString::fromStdString("KCV (" + std::string(KcvMethodName(method)) + ") " +
                                      BytesToHex(checkValue))
             : QString());
 }
@@ -182,14 +182,14 @@ void TKeyPartsTab::Combine() {
     if (n != 0) return ShowError(n, keyParts.ErrorText(n));
     if (!KcvMethodFits(method, type)) {
         ClearResults();
-        return ShowMessage("KCV method: CMAC does not apply to DES keys");
+        return ShowMessage(std::string("KCV method: ") + KcvMethodFaultText(method, type));
     }
     ClearResults();
     CombinedKey->SetText(BytesToHex(combination.key));
     CombinedCheckValue->SetText(BytesToHex(combination.keyCheckValue));
     ParityKey->SetText(BytesToHex(combination.key));
     const std::string combined = "Combined " + std::to_string(parts.size()) +
-                                 " components (KCV by " + KcvMethodCaption(method) + ")";
+                                 " components (KCV by " + std::string(KcvMethodName(method)) + ")";
     if (type == KeyType::Aes) return ShowMessage(combined + "; an AES key has no parity");
     std::vector<std::size_t> evenBytes;
     keyParts.CheckParity(combination.key, evenBytes);
@@ -246,8 +246,9 @@ void TKeyPartsTab::Generate() {
     QString lines;
     for (std::size_t i = 0; i < generation.parts.size(); ++i) {
         std::string line = "Component " + std::to_string(i + 1) + ": " +
-                           BytesToHex(generation.parts[i]) + "   KCV (" + KcvMethodCaption(method) +
-                           ") " + BytesToHex(generation.partCheckValues[i]);
+                           BytesToHex(generation.parts[i]) + "   KCV (" +
+                           std::string(KcvMethodName(method)) + ") " +
+                           BytesToHex(generation.partCheckValues[i]);
         lines += QString::fromStdString(line) + u'\n';
         SecureWipe(line);
         FGeneratedParts.push_back(generation.parts[i]);
@@ -257,8 +258,8 @@ void TKeyPartsTab::Generate() {
     if (ShowGeneratedKey->isChecked()) ShowGeneratedKeyNow();
     ShowMessage("Generated a " + std::to_string(length) + "-byte key in " +
                 std::to_string(generation.parts.size()) + " component" +
-                (generation.parts.size() == 1 ? "" : "s") + " (KCV by " + KcvMethodCaption(method) +
-                ")" +
+                (generation.parts.size() == 1 ? "" : "s") + " (KCV by " +
+                std::string(KcvMethodName(method)) + ")" +
                 (ShowGeneratedKey->isChecked() ? "" : "; the key itself shows with \"Show key\""));
 }
 

@@ -13,33 +13,16 @@ namespace {
 
 constexpr int kByDefault = -1;
 
-std::string TypeCaption(KeyType type) {
-    switch (type) {
-        case KeyType::Des:
-            return "DES";
-        case KeyType::Tdes:
-            return "Triple-DES";
-        case KeyType::Aes:
-            return "AES";
-    }
-    return "";
-}
-
 std::string CheckValueTextOf(const std::string& key, KeyType type, KcvMethod method) {
     std::string checkValue;
     if (!KcvMethodFits(method, type))
-        return ByteCount(key.size()) + ": " + KcvMethodCaption(method) + " does not apply to " +
-               TypeCaption(type) + " keys";
+        return ByteCount(key.size()) + ": " + KcvMethodFaultText(method, type);
     KeyCheckValue(type, method, key, kDefaultKcvLength, checkValue);
-    return ByteCount(key.size()) + ", KCV (" + KcvMethodCaption(method) + ") " +
+    return ByteCount(key.size()) + ", KCV (" + std::string(KcvMethodName(method)) + ") " +
            BytesToHex(checkValue);
 }
 
 }  // namespace
-
-std::string KcvMethodCaption(KcvMethod method) {
-    return method == KcvMethod::Cmac ? "CMAC" : "zeros";
-}
 
 std::string DefaultCheckValueText(const std::string& key) {
     KeyType type = KeyType::Tdes;
@@ -62,8 +45,8 @@ TKeyTypeChoice::TKeyTypeChoice(const char* name, QWidget* parent)
         QStringLiteral("By length: 8 bytes DES, 16 and 24 Triple-DES, 32 AES; an "
                        "AES-128 or AES-192 key must be named AES"));
     Method->addItem(QStringLiteral("KCV by type"), kByDefault);
-    Method->addItem(QStringLiteral("KCV zeros"), int(KcvMethod::Zeros));
-    Method->addItem(QStringLiteral("KCV CMAC"), int(KcvMethod::Cmac));
+    for (const KcvMethod method : {KcvMethod::Zeros, KcvMethod::Cmac})
+        Method->addItem(QStringLiteral("KCV ") + QLatin1String(KcvMethodName(method)), int(method));
     Method->setToolTip(
         QStringLiteral("zeros: a zero block enciphered (DES, Triple-DES; for AES "
                        "what older HSMs print); CMAC of a zero block (the only "
@@ -88,8 +71,8 @@ bool TKeyTypeChoice::TypeOf(std::size_t keyLength, KeyType& type, std::string& p
     }
     type = static_cast<KeyType>(chosen);
     if (KeyLengthFits(type, keyLength)) return true;
-    problem = ByteCount(keyLength) + (type == KeyType::Aes ? ": an " : ": a ") + TypeCaption(type) +
-              " key has " + KeyLengthsText(type);
+    problem = ByteCount(keyLength) + (type == KeyType::Aes ? ": an " : ": a ") +
+              KeyTypeCaption(type) + " key has " + KeyLengthsText(type);
     return false;
 }
 

@@ -40,10 +40,7 @@ signals:
     void Changed();
 };
 
-// "zeros" or "CMAC", as the window names the methods.
-std::string KcvMethodCaption(KcvMethod method);
-
-// The check value of a key by the defaults of its length, named as above;
+// The check value of a key by the defaults of its length, with its method;
 // for fields with no type choice.
 std::string DefaultCheckValueText(const std::string& key);
 

@@ -109,19 +109,13 @@ std::string DescribeCipher(const TCommandOutcome& o) {
     return ByteCount(o.inputBytes) + " of cipher text, " + ByteCount(o.resultBytes) + " of message";
 }
 
-std::string Compact(const std::string& checkValue) {
-    std::string hex = BytesToHex(checkValue);
-    std::erase(hex, ' ');
-    return hex;
-}
-
-//   "the variants were made from another key (KCV 08D7B4); the key field now
-//    holds KCV 1A2B3C — press Generate Variants"
+//   "the variants were made from another key (KCV 08 D7 B4); the key field
+//    now holds KCV 1A 2B 3C — press Generate Variants"
 std::string StaleText(const TKeyReport& report) {
     const std::string now = report.keyFieldCheckValue.empty()
                                 ? ByteCount(report.keyFieldBytes)
-                                : "KCV " + Compact(report.keyFieldCheckValue);
-    return " made from another key (KCV " + Compact(report.variantsFrom) +
+                                : "KCV " + BytesToHex(report.keyFieldCheckValue);
+    return " made from another key (KCV " + BytesToHex(report.variantsFrom) +
            "); the key field now holds " + now + " \u2014 press Generate Variants";
 }
 

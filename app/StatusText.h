@@ -27,9 +27,9 @@ std::string DescribeKey(const TKeyReport& report);
 // Why the chosen key may not be the one meant, "" when nothing is amiss:
 // stale variants, and what the hex reading passed over in the key field and
 // the chosen variant field, joined by " · ":
-//   "Variant TC was made from another key (KCV 08D7B4); the key field now
-//    holds KCV 1A2B3C — press Generate Variants · key field: skipped 'G' at
-//    30; dropped a lone last digit"
+//   "Variant TC was made from another key (KCV 08 D7 B4); the key field now
+//    holds KCV 1A 2B 3C — press Generate Variants · key field: skipped 'G'
+//    at 30; dropped a lone last digit"
 std::string DescribeKeyWarning(const TKeyReport& report);
 
 // The first part of that alone, for a chosen stale variant; "" otherwise.
@@ -37,8 +37,8 @@ std::string StaleVariantWarning(const TKeyReport& report);
 
 // The same of the variant fields as a whole, whatever "Use key" holds; ""
 // when they were made from the key the key field holds:
-//   "The variant fields were made from another key (KCV 08D7B4); the key
-//    field now holds KCV 1A2B3C — press Generate Variants"
+//   "The variant fields were made from another key (KCV 08 D7 B4); the
+//    key field now holds KCV 1A 2B 3C — press Generate Variants"
 std::string StaleVariantsWarning(const TKeyReport& report);
 
 // What the hex reading passed over beyond blanks, tabs and line breaks, or

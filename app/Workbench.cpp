@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,6 +39,7 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     KeyBlockTab = new TKeyBlockTab(link, Tabs);
     EmvDataTab = new TEmvDataTab(link, Tabs);
     CryptogramTab = new TCryptogramTab(link, Tabs);
+    OdaTab = new TOdaTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
@@ -47,10 +49,12 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(KeyBlockTab, QStringLiteral("Key &block"));
     Tabs->addTab(EmvDataTab, QStringLiteral("&EMV data"));
     Tabs->addTab(CryptogramTab, QStringLiteral("C&ryptogram"));
-    FTabs = {MacTab,    PinBlockTab, KeyPartsTab, DiagnosisTab, DukptTab,
-             CipherTab, KeyBlockTab, EmvDataTab,  CryptogramTab};
-    const char* tabNames[] = {"MacTab",    "PinBlockTab", "KeyPartsTab", "DiagnosisTab", "DukptTab",
-                              "CipherTab", "KeyBlockTab", "EmvDataTab",  "CryptogramTab"};
+    Tabs->addTab(OdaTab, QStringLiteral("&Offline authentication"));
+    FTabs = {MacTab,    PinBlockTab, KeyPartsTab, DiagnosisTab,  DukptTab,
+             CipherTab, KeyBlockTab, EmvDataTab,  CryptogramTab, OdaTab};
+    const char* tabNames[] = {"MacTab",        "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
+                              "DukptTab",      "CipherTab",   "KeyBlockTab", "EmvDataTab",
+                              "CryptogramTab", "OdaTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     for (int i = 0; i < Tabs->count(); ++i) {
@@ -72,7 +76,11 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     quit->setObjectName(QStringLiteral("QuitShortcut"));
     connect(quit, &QShortcut::activated, this, &TWorkbench::QuitRequested);
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(640, 600);
+    // Wide enough for every tab's caption, so that the tab bar needs no
+    // scroll buttons and hides no tab.
+    const QMargins margins = layout->contentsMargins();
+    setMinimumWidth(Tabs->tabBar()->sizeHint().width() + margins.left() + margins.right() + 4);
+    resize(std::max(640, minimumWidth()), 600);
 }
 
 // Each choice is saved as it changes and comes back at the next start; a

@@ -35,6 +35,7 @@ class TCipherTab;
 class TKeyBlockTab;
 class TEmvDataTab;
 class TCryptogramTab;
+class TOdaTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -58,6 +59,7 @@ public:
     TKeyBlockTab* KeyBlockTab;
     TEmvDataTab* EmvDataTab;
     TCryptogramTab* CryptogramTab;
+    TOdaTab* OdaTab;
     QTabWidget* Tabs;
 
 signals:

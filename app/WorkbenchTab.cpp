@@ -201,6 +201,10 @@ TResultField* TWorkbenchTab::AddResult(const char* name, const QString& label, T
     return result;
 }
 
+void TWorkbenchTab::AddResultRow(const QString& label, QWidget* widget) {
+    FResults->addRow(label, widget);
+}
+
 bool TWorkbenchTab::Read(TStrictInput& input, std::string& value) {
     std::string problem;
     if (input.Read(value, problem)) return true;

@@ -117,6 +117,8 @@ protected:
     void AddRow(const QString& label, QWidget* field);
     QPushButton* AddButton(const char* name, const QString& caption, const QString& tooltip);
     TResultField* AddResult(const char* name, const QString& label, TResultKind kind);
+    // A result that is more than a field (a table, a tree), below the others.
+    void AddResultRow(const QString& label, QWidget* widget);
 
     // False, with the fault named in the message line and the results
     // cleared, when the field (or the own key) is faulty.

@@ -12,4 +12,5 @@
 #include "app/KeyBlockTab.h"
 #include "app/KeyPartsTab.h"
 #include "app/MacTab.h"
+#include "app/OdaTab.h"
 #include "app/PinBlockTab.h"

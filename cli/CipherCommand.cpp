@@ -109,7 +109,7 @@ bool ReadRequest(const CommandShape& shape, const std::vector<std::string>& args
         return false;
     }
     if (!ReadTypedKey(shape, parsed, io, request.key, request.type, exitCode)) return false;
-    const std::size_t block = request.type == KeyType::Aes ? 16 : 8;
+    const std::size_t block = CipherBlockSize(request.type);
 
     std::string problem;
     request.iv.assign(block, '\0');

@@ -45,7 +45,6 @@ const CommandShape kDiagnoseShape{
     .readsText = true};
 
 const std::string kName = kDiagnoseShape.name;
-constexpr std::size_t kBlockBytes = 8;
 
 // The value of an option, or all of standard input for "-".
 bool OptionText(const ParsedArguments& parsed, const std::string& option, CliStreams& io,
@@ -132,10 +131,11 @@ int RunDiagnose(const std::vector<std::string>& args, CliStreams& io) {
     // The diagnosis checks these too; here they are named by their option.
     if (mac && (peer.size() < TMac::kMinLength || peer.size() > TMac::kMaxLength))
         return Failure(io, kName, "--mac: " + ByteCount(peer.size()) + ", a MAC has 4 to 8");
-    if (!mac && (peer.empty() || peer.size() % kBlockBytes != 0))
-        return Failure(
-            io, kName,
-            "--cipher: " + ByteCount(peer.size()) + ", not a whole number of 8-byte blocks");
+    const std::size_t block = CipherBlockSize(KeyType::Tdes);
+    if (!mac && (peer.empty() || peer.size() % block != 0))
+        return Failure(io, kName,
+                       "--cipher: " + ByteCount(peer.size()) + ", not a whole number of " +
+                           std::to_string(block) + "-byte blocks");
     if (!mac && message.size() > kLongestPaddedMessage)
         return Failure(io, kName,
                        "message: " + ByteCount(message.size()) +

@@ -107,63 +107,21 @@ bool ReadsStdin(const ParsedArguments& parsed, const KeyChoice& choice) {
            choice.option.find("-env") == std::string::npos;
 }
 
-const KeyLengths kTdesBaseKey{{16}, "a Triple-DES DUKPT key has 16"};
-const KeyLengths kAesBaseKey{{16, 24, 32}, "an AES DUKPT key has 16, 24 or 32"};
+const KeyLengths kTdesBaseKey{{16}, "a Triple-DES DUKPT key has 16", KeyType::Tdes};
+const KeyLengths kAesBaseKey{{16, 24, 32}, "an AES DUKPT key has 16, 24 or 32", KeyType::Aes};
 
-// The --expect-kcv gate on the BDK or initial key; true when it is not
-// given or the key passes it.
-bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
-                      const KeyChoice& choice, DukptScheme scheme, const std::string& key,
-                      CliStreams& io, int& exitCode) {
-    const auto it = parsed.values.find("--expect-kcv");
-    if (it == parsed.values.end()) return true;
-    std::string expected, problem;
-    if (!ReadHexText(it->second, ReadingOf(parsed), expected, problem)) {
-        exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
-        return false;
-    }
-    DukptKeyType type = DukptKeyType::Tdes2;
-    if (scheme == DukptScheme::Aes) AesKeyTypeOf(key.size(), type);
-    DukptKeyReport report;
-    DukptCheckValue(type, key, report.checkValue, report.method);
-    if (expected.empty() || expected.size() > report.checkValue.size()) {
-        exitCode = Failure(io, shape.name,
-                           "--expect-kcv: " + ByteCount(expected.size()) + ", a " +
-                               DukptKcvMethodName(report.method) + " check value here has 1 to " +
-                               std::to_string(report.checkValue.size()));
-        return false;
-    }
-    const std::string computed = report.checkValue.substr(0, expected.size());
-    if (computed == expected) return true;
-    exitCode = Failure(io, shape.name,
-                       std::string(choice.initialKey ? "initial key" : "BDK") +
-                           ": KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
-                           BytesToHex(computed) + " (" + DukptKcvMethodName(report.method) + ")");
-    return false;
-}
-
-// Reads the BDK or initial key through the shared key reading under the
-// option names of this command, then applies --expect-kcv by the method of
-// the key's scheme: zeros for a Triple-DES key, CMAC for an AES key.
-bool ReadBaseKey(const CommandShape& shape, const ParsedArguments& parsed, const KeyChoice& choice,
+// Reads the BDK or initial key under the option names of this command,
+// gated by --expect-kcv by its type's own method: zeros for a Triple-DES
+// key, cmac for an AES key.
+bool ReadBaseKey(const CommandShape& shape, ParsedArguments& parsed, const KeyChoice& choice,
                  DukptScheme scheme, CliStreams& io, std::string& key, int& exitCode) {
-    const std::string stem = choice.initialKey ? "--ik" : "--bdk";
-    ParsedArguments keyArguments;
-    keyArguments.flags = parsed.flags;
-    auto copy = [&](const std::string& from, const char* to) {
-        const auto it = parsed.values.find(from);
-        if (it != parsed.values.end()) keyArguments.values[to] = it->second;
-    };
-    copy(stem, "--key");
-    copy(stem + "-file", "--key-file");
-    copy(stem + "-env", "--key-env");
-    const bool read = ReadKey(
-        CommandShape{
-            .name = shape.name, .usage = kDukptUsage, .key = KeyPlace::Option, .readsText = true},
-        keyArguments, scheme == DukptScheme::Tdes ? kTdesBaseKey : kAesBaseKey, io, key, exitCode);
-    for (auto& [name, value] : keyArguments.values) SecureWipe(value);
-    if (!read) return false;
-    return CheckExpectedKcv(shape, parsed, choice, scheme, key, io, exitCode);
+    const KeyOptions options = choice.initialKey
+                                   ? KeyOptions{"--ik", "--ik-file", "--ik-env", "--expect-kcv"}
+                                   : KeyOptions{"--bdk", "--bdk-file", "--bdk-env", "--expect-kcv"};
+    CommandShape keyShape = shape;
+    keyShape.key = KeyPlace::Option;
+    return ReadKey(keyShape, parsed, scheme == DukptScheme::Tdes ? kTdesBaseKey : kAesBaseKey, io,
+                   key, exitCode, options);
 }
 
 bool WorkingKeyOption(const CommandShape& shape, const ParsedArguments& parsed, bool keysDefault,
@@ -213,10 +171,10 @@ bool ReadKsn(const CommandShape& shape, const ParsedArguments& parsed, const std
     }
     const auto scheme = parsed.values.find("--scheme");
     if (scheme == parsed.values.end()) {
-        if (Ksn::Parse(bytes, ksn) == DukptError::None) return true;
-        exitCode = Failure(
-            io, shape.name,
-            label + ": " + ByteCount(bytes.size()) + ", a KSN has 10 (Triple-DES) or 12 (AES)");
+        const DukptError error = Ksn::Parse(bytes, ksn);
+        if (error == DukptError::None) return true;
+        exitCode = Failure(io, shape.name,
+                           label + ": " + ByteCount(bytes.size()) + ": " + DukptErrorText(error));
         return false;
     }
     if (scheme->second != "tdes" && scheme->second != "aes") {
@@ -224,11 +182,10 @@ bool ReadKsn(const CommandShape& shape, const ParsedArguments& parsed, const std
         return false;
     }
     const bool tdes = scheme->second == "tdes";
-    if (Ksn::Parse(tdes ? DukptScheme::Tdes : DukptScheme::Aes, bytes, ksn) == DukptError::None)
-        return true;
+    const DukptError error = Ksn::Parse(tdes ? DukptScheme::Tdes : DukptScheme::Aes, bytes, ksn);
+    if (error == DukptError::None) return true;
     exitCode = Failure(io, shape.name,
-                       label + ": " + ByteCount(bytes.size()) +
-                           (tdes ? ", a Triple-DES KSN has 10" : ", an AES KSN has 12"));
+                       label + ": " + ByteCount(bytes.size()) + ": " + DukptErrorText(error));
     return false;
 }
 
@@ -292,13 +249,13 @@ nlohmann::ordered_json DukptKeyJson(const DukptKeyReport& report, ByteFormat for
             {"type", DukptKeyTypeName(report.type)},
             {"key", FormatBytes(report.key, format)},
             {"kcv", FormatBytes(report.checkValue, format)},
-            {"kcv_method", DukptKcvMethodName(report.method)}};
+            {"kcv_method", KcvMethodName(report.method)}};
 }
 
 void WriteDukptKeyLine(std::ostream& out, const DukptKeyReport& report, ByteFormat format) {
     std::string key = FormatBytes(report.key, format);
     WipeOnExit wipeKey(key);
-    out << report.name << ": " << key << " (KCV " << DukptKcvMethodName(report.method) << " "
+    out << report.name << ": " << key << " (KCV " << KcvMethodName(report.method) << " "
         << FormatBytes(report.checkValue, format) << ")\n";
 }
 

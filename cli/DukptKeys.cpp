@@ -5,12 +5,6 @@
 
 namespace keymint {
 
-namespace {
-
-std::string SchemeName(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? "tdes" : "aes"; }
-
-}  // namespace
-
 int RunDukptKeys(const std::vector<std::string>& args, CliStreams& io) {
     const CommandShape shape = DukptShape("dukpt keys", {{"--json", false}}, 0);
     DukptRequest request;
@@ -28,7 +22,7 @@ int RunDukptKeys(const std::vector<std::string>& args, CliStreams& io) {
     const auto keys = dukpt.AllKeys();
 
     if (request.parsed.flags.count("--json")) {
-        nlohmann::ordered_json result = {{"scheme", SchemeName(ksn.Scheme())},
+        nlohmann::ordered_json result = {{"scheme", KeyTypeName(SchemeKeyType(ksn.Scheme()))},
                                          {"ksn", FormatBytes(ksn.Bytes(), format)}};
         result[tdes ? "key_set_id" : "bdk_id"] = FormatBytes(ksn.KeySetId(), format);
         result[tdes ? "device_id" : "derivation_id"] = deviceId;
@@ -42,10 +36,10 @@ int RunDukptKeys(const std::vector<std::string>& args, CliStreams& io) {
         WriteJsonWithKeys(io.out, result);
         return kExitOk;
     }
-    io.out << "scheme: " << (tdes ? "Triple-DES" : "AES") << "\n"
+    io.out << "scheme: " << KeyTypeCaption(SchemeKeyType(ksn.Scheme())) << "\n"
            << "KSN: " << FormatBytes(ksn.Bytes(), format) << "\n"
-           << (tdes ? "key set ID: " : "BDK ID: ") << FormatBytes(ksn.KeySetId(), format) << "\n"
-           << (tdes ? "device ID: " : "derivation ID: ") << deviceId << "\n"
+           << KeySetIdName(ksn.Scheme()) << ": " << FormatBytes(ksn.KeySetId(), format) << "\n"
+           << DeviceIdName(ksn.Scheme()) << ": " << deviceId << "\n"
            << "counter: " << counter << " (" << ksn.Counter() << ")\n"
            << "next KSN: " << (hasNext ? FormatBytes(next.Bytes(), format) : "none, the last")
            << "\n"

@@ -41,10 +41,9 @@ bool ReadPanPsn(const CommandShape& shape, const ParsedArguments& parsed, CliStr
         problem = "--pan: " +
                   (AllDigits(input.pan) ? std::to_string(input.pan.size()) + " digits"
                                         : std::string("not all digits")) +
-                  ", a PAN has " + std::to_string(kPanMinDigits) + " to " +
-                  std::to_string(kPanMaxDigits);
+                  ", " + EmvKeyFaultText(EmvKeyFault::PanDigits);
     } else if (!AllDigits(input.psn) || input.psn.size() != kPsnDigits) {
-        problem = "--psn: a PAN sequence number has 2 digits (00 to 99)";
+        problem = std::string("--psn: ") + EmvKeyFaultText(EmvKeyFault::PsnDigits);
     }
     if (problem.empty()) return true;
     exitCode = Failure(io, shape.name, problem);
@@ -114,13 +113,11 @@ bool ReadHexOption(const CommandShape& shape, const ParsedArguments& parsed, Cli
 }
 
 bool ReadSizedHex(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
-                  const std::string& option, std::size_t size, const std::string& what,
+                  const std::string& option, std::size_t size, const char* fault,
                   std::string& bytes, int& exitCode) {
     if (!ReadHexOption(shape, parsed, io, option, bytes, exitCode)) return false;
     if (bytes.size() == size) return true;
-    exitCode = Failure(
-        io, shape.name,
-        option + ": " + ByteCount(bytes.size()) + ", " + what + " has " + std::to_string(size));
+    exitCode = Failure(io, shape.name, option + ": " + ByteCount(bytes.size()) + ", " + fault);
     return false;
 }
 
@@ -148,7 +145,8 @@ bool ReadTree(const CommandShape& shape, const ParsedArguments& parsed, CliStrea
         tree.height = static_cast<unsigned>(std::stoul(height));
     }
     if (parsed.Has("--iv") &&
-        !ReadSizedHex(shape, parsed, io, "--iv", kEmvKeyBytes, "the tree's IV", tree.iv, exitCode))
+        !ReadSizedHex(shape, parsed, io, "--iv", kEmvKeyBytes, EmvKeyFaultText(EmvKeyFault::TreeIv),
+                      tree.iv, exitCode))
         return false;
     SessionInput probe;
     probe.atc = std::string(kAtcBytes, '\0');
@@ -221,11 +219,12 @@ bool ReadCardInput(const CommandShape& shape, const ParsedArguments& parsed, Cli
     if (!tlv) {
         input.fromObjects = false;
         if (parsed.Has("--un") &&
-            !ReadSizedHex(shape, parsed, io, "--un", kUnBytes, "a UN", input.session.un, exitCode))
+            !ReadSizedHex(shape, parsed, io, "--un", kUnBytes,
+                          EmvKeyFaultText(EmvKeyFault::UnLength), input.session.un, exitCode))
             return false;
         return ReadHexOption(shape, parsed, io, "--data", input.data, exitCode) &&
-               ReadSizedHex(shape, parsed, io, "--atc", kAtcBytes, "an ATC", input.session.atc,
-                            exitCode);
+               ReadSizedHex(shape, parsed, io, "--atc", kAtcBytes,
+                            EmvKeyFaultText(EmvKeyFault::AtcLength), input.session.atc, exitCode);
     }
     std::string bytes;
     if (!ReadHexOption(shape, parsed, io, "--tlv", bytes, exitCode)) return false;

@@ -34,9 +34,10 @@ bool ReadEmvKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& 
 bool ReadHexOption(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                    const std::string& option, std::string& bytes, int& exitCode);
 
-// The same, of exactly size bytes (what names the value: "an ATC").
+// The same, of exactly size bytes; another length fails with the core's
+// text of the fault ("--atc: 3 bytes, an ATC has 2 bytes").
 bool ReadSizedHex(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
-                  const std::string& option, std::size_t size, const std::string& what,
+                  const std::string& option, std::size_t size, const char* fault,
                   std::string& bytes, int& exitCode);
 
 // --branch, --height, --iv.

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvCommand.h"
 
+#include "cli/EmvCaKeysCommand.h"
 #include "cli/EmvCryptogramCommands.h"
 #include "cli/EmvDiagnoseCommand.h"
 #include "cli/EmvDolCommand.h"
 #include "cli/EmvExplainCommand.h"
 #include "cli/EmvKeyCommands.h"
+#include "cli/EmvOdaCommand.h"
 #include "cli/EmvTlvCommand.h"
 #include "cli/Subcommands.h"
 
@@ -31,6 +33,10 @@ const char kEmvUsage[] =
     "  or:  keymint-cli emv diagnose (--imk ... --pan PAN [--psn NN] | --mk ...)\n"
     "                           --arqc HEX (--data HEX --atc HEX [--un HEX] |\n"
     "                           --tlv HEX)\n"
+    "  or:  keymint-cli emv ca-keys [--ca-keys FILE] [--json]\n"
+    "  or:  keymint-cli emv oda [--method sda|dda|cda] [--ca-keys FILE] [--date YYMMDD]\n"
+    "                           [--static-data HEX] [--ddol-data HEX] [--json]\n"
+    "                           [--tlv HEX]... [--record SFI:NUMBER:HEX]...\n"
     "EMV card data in words. tlv reads BER-TLV objects into a tree, one line an\n"
     "object: tag, name, length, value and meaning, children indented by two\n"
     "spaces. explain words one element, bit-coded ones bit by bit (95, 9B, 82,\n"
@@ -59,7 +65,11 @@ const char kEmvUsage[] =
     "text, TLV or DOL (one line on standard error, with the offset); 2 wrong\n"
     "usage. The cryptogram subcommands: 1 also a bad key, PAN, ATC or UN, a\n"
     "missing tag, a KCV that does not match, or (diagnose) no recipe made it;\n"
-    "4 arqc --verify: the ARQC does not verify.\n";
+    "4 arqc --verify: the ARQC does not verify.\n"
+    "ca-keys lists the CA public keys of offline data authentication with their\n"
+    "checksums' verdicts; oda checks a card's certificates and signatures (SDA,\n"
+    "DDA, CDA) step by step and exits with status 4 when a step fails. \"emv\n"
+    "ca-keys --help\" and \"emv oda --help\" describe their options.\n";
 
 namespace {
 
@@ -73,6 +83,8 @@ constexpr Subcommand kSubcommands[] = {
     {"arqc", RunEmvArqc},
     {"arpc", RunEmvArpc},
     {"diagnose", RunEmvDiagnose},
+    {"ca-keys", RunEmvCaKeys},
+    {"oda", RunEmvOda},
 };
 // clang-format on
 
@@ -90,7 +102,8 @@ const CliCommand kEmvCommand = {
         "EMV card data in words: BER-TLV objects (tlv), one\n"
         "element bit by bit (explain), data object lists (dol);\n"
         "the card's keys, ARQC, ARPC and which recipe made one\n"
-        "(udk, session-key, arqc, arpc, diagnose)",
+        "(udk, session-key, arqc, arpc, diagnose); offline data\n"
+        "authentication (oda, ca-keys)",
     .usage = kEmvUsage,
     .run = RunEmv,
 };

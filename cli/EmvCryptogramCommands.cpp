@@ -133,8 +133,9 @@ int RunEmvArqc(const std::vector<std::string>& args, CliStreams& io) {
         return UsageError(io, shape, name + " takes the UN for its session key: --un HEX");
     if (!ReadCardInput(shape, parsed, io, input, exitCode)) return exitCode;
     std::string expected;
-    if (parsed.Has("--verify") && !ReadSizedHex(shape, parsed, io, "--verify", kCryptogramBytes,
-                                                "an ARQC", expected, exitCode))
+    if (parsed.Has("--verify") &&
+        !ReadSizedHex(shape, parsed, io, "--verify", kCryptogramBytes,
+                      CryptogramFaultText(CryptogramFault::CryptogramLength), expected, exitCode))
         return exitCode;
     if (!ReadEmvKey(shape, parsed, io, EmvKeyChoice::Either, input, exitCode)) return exitCode;
 
@@ -203,15 +204,20 @@ int RunEmvArpc(const std::vector<std::string>& args, CliStreams& io) {
 
     ArpcInput arpcInput;
     SessionInput& session = input.session;
-    if (!ReadSizedHex(shape, parsed, io, "--atc", kAtcBytes, "an ATC", session.atc, exitCode) ||
+    if (!ReadSizedHex(shape, parsed, io, "--atc", kAtcBytes,
+                      EmvKeyFaultText(EmvKeyFault::AtcLength), session.atc, exitCode) ||
         (parsed.Has("--un") &&
-         !ReadSizedHex(shape, parsed, io, "--un", kUnBytes, "a UN", session.un, exitCode)) ||
-        !ReadSizedHex(shape, parsed, io, "--arqc", kCryptogramBytes, "an ARQC", arpcInput.arqc,
+         !ReadSizedHex(shape, parsed, io, "--un", kUnBytes, EmvKeyFaultText(EmvKeyFault::UnLength),
+                       session.un, exitCode)) ||
+        !ReadSizedHex(shape, parsed, io, "--arqc", kCryptogramBytes,
+                      CryptogramFaultText(CryptogramFault::CryptogramLength), arpcInput.arqc,
                       exitCode) ||
-        (!method2 && !ReadSizedHex(shape, parsed, io, "--arc", kArcBytes,
-                                   "an authorisation response code", arpcInput.arc, exitCode)) ||
-        (method2 && !ReadSizedHex(shape, parsed, io, "--csu", kCsuBytes, "a card status update",
-                                  arpcInput.csu, exitCode)) ||
+        (!method2 &&
+         !ReadSizedHex(shape, parsed, io, "--arc", kArcBytes,
+                       CryptogramFaultText(CryptogramFault::ArcLength), arpcInput.arc, exitCode)) ||
+        (method2 &&
+         !ReadSizedHex(shape, parsed, io, "--csu", kCsuBytes,
+                       CryptogramFaultText(CryptogramFault::CsuLength), arpcInput.csu, exitCode)) ||
         (parsed.Has("--proprietary") &&
          !ReadHexOption(shape, parsed, io, "--proprietary", arpcInput.proprietary, exitCode)))
         return exitCode;

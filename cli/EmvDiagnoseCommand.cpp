@@ -66,7 +66,8 @@ int RunEmvDiagnose(const std::vector<std::string>& args, CliStreams& io) {
     CryptogramInput input;
     std::string arqc;
     if (!ReadCardInput(shape, parsed, io, input, exitCode) ||
-        !ReadSizedHex(shape, parsed, io, "--arqc", kCryptogramBytes, "an ARQC", arqc, exitCode) ||
+        !ReadSizedHex(shape, parsed, io, "--arqc", kCryptogramBytes,
+                      CryptogramFaultText(CryptogramFault::CryptogramLength), arqc, exitCode) ||
         !ReadEmvKey(shape, parsed, io, EmvKeyChoice::Either, input, exitCode))
         return exitCode;
 

@@ -164,10 +164,12 @@ int RunEmvSessionKey(const std::vector<std::string>& args, CliStreams& io) {
         return UsageError(io, shape, "--branch, --height and --iv go with --method emv2000");
 
     SessionInput session;
-    if (!ReadSizedHex(shape, parsed, io, "--atc", kAtcBytes, "an ATC", session.atc, exitCode))
+    if (!ReadSizedHex(shape, parsed, io, "--atc", kAtcBytes,
+                      EmvKeyFaultText(EmvKeyFault::AtcLength), session.atc, exitCode))
         return exitCode;
     if (parsed.Has("--un") &&
-        !ReadSizedHex(shape, parsed, io, "--un", kUnBytes, "a UN", session.un, exitCode))
+        !ReadSizedHex(shape, parsed, io, "--un", kUnBytes, EmvKeyFaultText(EmvKeyFault::UnLength),
+                      session.un, exitCode))
         return exitCode;
     if (method == SessionMethod::Emv2000 && !ReadTree(shape, parsed, io, session.tree, exitCode))
         return exitCode;

@@ -68,7 +68,7 @@ const std::vector<KnownOption> kKbpkOptions = {
 
 namespace {
 
-const KeyOptions kKbpkNames{"--kbpk", "--kbpk-file", "--kbpk-env", nullptr, "KBPK"};
+const KeyOptions kKbpkNames{"--kbpk", "--kbpk-file", "--kbpk-env", "--expect-kcv", "KBPK"};
 
 // A block is one line of at most 9999 characters; room for its line end.
 constexpr std::size_t kMaxBlockText = kKeyBlockMaxLength + 2;
@@ -94,38 +94,21 @@ bool ReadBlockText(const CommandShape& shape, const ParsedArguments& parsed, Cli
     return true;
 }
 
-bool CheckKbpkKcv(const CommandShape& shape, const ParsedArguments& parsed, char version,
-                  const std::string& kbpk, CliStreams& io, int& exitCode) {
-    const auto it = parsed.values.find("--expect-kcv");
-    if (it == parsed.values.end()) return true;
-    std::string expected, problem;
-    if (!ReadHexText(it->second, TextReading::Strict, expected, problem)) {
-        exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
-        return false;
-    }
-    const KeyBlockCheckValue computed = KeyBlockKbpkCheckValue(version, kbpk);
-    if (expected.empty() || expected.size() > computed.value.size()) {
-        exitCode = Failure(io, shape.name,
-                           "--expect-kcv: " + ByteCount(expected.size()) + ", the KBPK's check " +
-                               "value by the " + computed.method + " method has 1 to " +
-                               std::to_string(computed.value.size()));
-        return false;
-    }
-    const std::string prefix = computed.value.substr(0, expected.size());
-    if (prefix != expected) {
-        exitCode = Failure(io, shape.name,
-                           "KBPK: KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
-                               BytesToHex(prefix) + " (" + computed.method + ")");
-        return false;
-    }
-    return true;
-}
-
 bool ReadKbpk(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io, std::string& kbpk,
               int& exitCode) {
     CommandShape kbpkShape = shape;
     kbpkShape.key = KeyPlace::Option;
-    return ReadKey(kbpkShape, parsed, kKbpkLengths, io, kbpk, exitCode, kKbpkNames);
+    KeyOptions names = kKbpkNames;
+    names.expectKcv = nullptr;  // by the version's method, once the block is read: CheckKbpkKcv
+    return ReadKey(kbpkShape, parsed, kKbpkLengths, io, kbpk, exitCode, names);
+}
+
+bool CheckKbpkKcv(const CommandShape& shape, const ParsedArguments& parsed, char version,
+                  const std::string& kbpk, CliStreams& io, int& exitCode) {
+    KeyType type = KeyType::Tdes;
+    KeyBlockKbpkType(version, kbpk.size(), type);
+    return CheckExpectedKcv(shape, parsed, kKbpkNames, kbpk, type, DefaultKcvMethod(type), io,
+                            exitCode);
 }
 
 bool KbpkReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed) {

@@ -28,7 +28,8 @@ std::vector<KnownOption> Joined(std::vector<KnownOption> a, const std::vector<Kn
 bool ReadBlockText(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                    std::string& block, int& exitCode);
 
-// --expect-kcv against the KBPK's check value by the version's method.
+// --expect-kcv against the KBPK's check value by the method of the KBPK's
+// type as the version uses it (CheckExpectedKcv); the KBPK fits the version.
 bool CheckKbpkKcv(const CommandShape& shape, const ParsedArguments& parsed, char version,
                   const std::string& kbpk, CliStreams& io, int& exitCode);
 

@@ -5,6 +5,7 @@
 
 #include "cli/ByteFormat.h"
 #include "payment/KeyBlockHeader.h"
+#include "payment/KeyBlockTables.h"
 
 namespace keymint {
 
@@ -16,8 +17,7 @@ std::string JsonName(std::string name) {
 }
 
 std::vector<KeyBlockField> LengthRows(const KeyBlockParts& parts) {
-    KeyBlockVersionShape shape{};
-    KeyBlockVersionShapeOf(parts.header.version, shape);
+    const KeyBlockVersionFacts& shape = *KeyBlockVersionOf(parts.header.version);
     const std::size_t header = parts.headerText.size();
     const std::size_t count = parts.header.optionalBlocks.size();
     const bool whole = header % shape.cipherBlock == 0;
@@ -96,7 +96,8 @@ nlohmann::ordered_json ReportJson(const KeyBlockParts& parts) {
 
 nlohmann::ordered_json CheckValueJson(const KeyBlockCheckValue& kcv) {
     if (kcv.value.empty()) return nullptr;
-    return {{"value", FormatBytes(kcv.value, ByteFormat::Hex)}, {"method", kcv.method}};
+    return {{"value", FormatBytes(kcv.value, ByteFormat::Hex)},
+            {"method", KcvMethodName(kcv.method)}};
 }
 
 }  // namespace keymint

@@ -30,22 +30,18 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
     std::string text;
     if (!ReadBlockText(shape, parsed, io, text, exitCode)) return exitCode;
 
-    // The block's form and the KBPK's fit to its version come before any
-    // computing, the expected KCV next.
-    KeyBlockParts parts;
-    std::string problem;
-    if (ReadKeyBlock(text, parts, problem) != KeyBlockFault::None ||
-        CheckKbpk(parts.header.version, kbpk.size(), problem) != KeyBlockFault::None)
-        return Failure(io, shape.name, problem);
-    if (!CheckKbpkKcv(shape, parsed, parts.header.version, kbpk, io, exitCode)) return exitCode;
-
+    // The block's form and the KBPK's fit to its version first, the
+    // expected KCV next, the MAC last.
     KeyBlockUnwrapped result;
     const KeyBlockFault fault = UnwrapKeyBlock(text, kbpk, result);
+    if (fault != KeyBlockFault::None && fault != KeyBlockFault::MacMismatch)
+        return Failure(io, shape.name, result.problem);
+    if (!CheckKbpkKcv(shape, parsed, result.parts.header.version, kbpk, io, exitCode))
+        return exitCode;
     if (fault == KeyBlockFault::MacMismatch) {
         Failure(io, shape.name, result.problem);
         return kExitCheckFailed;
     }
-    if (fault != KeyBlockFault::None) return Failure(io, shape.name, result.problem);
 
     const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
     if (format == ByteFormat::Raw) {
@@ -60,8 +56,7 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
         report["key_bytes"] = result.key.size();
         report["key"] = keyText;
         report["kcv"] = CheckValueJson(kcv);
-        report["kbpk_kcv"] =
-            CheckValueJson(KeyBlockKbpkCheckValue(result.parts.header.version, kbpk));
+        report["kbpk_kcv"] = CheckValueJson(result.kbpkCheckValue);
         // Straight into the stream: a string of the whole report would grow,
         // giving back copies of the key on the way.
         io.out << std::setw(2) << report << "\n";
@@ -71,17 +66,19 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
         return kExitOk;
     }
     WriteReport(io.out, result.parts);
-    const KeyBlockCheckValue kbpkKcv = KeyBlockKbpkCheckValue(result.parts.header.version, kbpk);
+    const KeyBlockCheckValue& kbpkKcv = result.kbpkCheckValue;
     Row(io.out, "",
         {"MAC", "verified",
-         "under the KBPK of KCV " + BytesToHex(kbpkKcv.value) + " (" + kbpkKcv.method + ")"});
+         "under the KBPK of KCV " + BytesToHex(kbpkKcv.value) + " (" +
+             KcvMethodName(kbpkKcv.method) + ")"});
     Row(io.out, "", "key", keyText, std::to_string(result.key.size()) + " bytes");
     if (kcv.value.empty())
         Row(io.out, "",
             {"KCV", "none",
              "no check value for algorithm " + std::string(1, result.parts.header.algorithm)});
     else
-        Row(io.out, "", {"KCV", BytesToHex(kcv.value), "(" + kcv.method + ")"});
+        Row(io.out, "",
+            {"KCV", BytesToHex(kcv.value), std::string("(") + KcvMethodName(kcv.method) + ")"});
     return kExitOk;
 }
 

@@ -23,7 +23,7 @@ const char kVariantsUsage[] =
     "\"TC: ...\", \"MAC Send: ...\", \"MAC Receive: ...\", \"Encryption: ...\", \"PIN: "
     "...\".\n"
     "  --kcv                   add each variant's key check value: \"(KCV XX XX XX)\"\n"
-    "  --kcv-method METHOD     zeros (default) or cmac: \"(CMAC KCV XX XX XX)\"; also\n"
+    "  --kcv-method METHOD     zeros (default) or cmac: \"(KCV cmac XX XX XX)\"; also\n"
     "                          the method of --expect-kcv\n"
     "  --json                  print one JSON object: {\"variants\": [{\"name\", \"use\",\n"
     "                          \"key\" and with --kcv \"kcv\", \"kcv_method\"}, ...]}\n"
@@ -163,7 +163,8 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
         if (withKcv) {
             std::string kcv;
             KeyCheckValue(KeyType::Tdes, method, variants.keys[i], kDefaultKcvLength, kcv);
-            io.out << (method == KcvMethod::Cmac ? " (CMAC KCV " : " (KCV ")
+            io.out << " (KCV "
+                   << (method == KcvMethod::Cmac ? std::string(KcvMethodName(method)) + " " : "")
                    << FormatBytes(kcv, format) << ")";
         }
         io.out << "\n";
@@ -187,9 +188,8 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
     KeyType type = KeyType::Des;
     if (!ReadTypedKey(kKcvShape, parsed, io, key, type, exitCode)) return exitCode;
     const KcvMethod method = KcvMethodOf(parsed, type);
-    if (!KcvMethodFits(method, type))
-        return Failure(io, "kcv", "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
-    const std::size_t block = type == KeyType::Aes ? 16 : 8;
+    if (!CheckKcvMethodFits(kKcvShape, method, type, io, exitCode)) return exitCode;
+    const std::size_t block = CipherBlockSize(type);
 
     const bool expectGiven = parsed.values.count("--expect") != 0;
     std::string expected;

@@ -6,6 +6,7 @@
 #include "cipher/SecureWipe.h"
 #include "cipher/SystemRandom.h"
 #include "cli/CliCommandFrame.h"
+#include "cli/KeyInput.h"
 #include "payment/KeyCheckValue.h"
 #include "payment/KeyParts.h"
 
@@ -27,7 +28,7 @@ const char kKeyUsage[] =
     "                          has even parity where the key has odd\n"
     "  --show-key              print the key beside its components\n"
     "  --kcv-method METHOD     zeros or cmac (default zeros, cmac for AES); a\n"
-    "                          CMAC check value is written \"KCV (CMAC)\"\n"
+    "                          CMAC check value is written \"KCV (cmac)\"\n"
     "  --json                  print one JSON object: \"key_type\", \"key_bytes\",\n"
     "                          \"kcv_method\", \"components\" ([{\"component\",\n"
     "                          \"kcv\"}]), \"kcv\", and \"key\" when it is shown\n"
@@ -88,12 +89,7 @@ bool ReadRequest(const ParsedArguments& parsed, CliStreams& io, GenerateRequest&
     if (FormatOf(parsed, ByteFormat::Spaced) == ByteFormat::Raw)
         return fail("--format: a key and its components need a text format: spaced, hex or base64");
     request.method = KcvMethodOf(parsed, request.type);
-    if (!KcvMethodFits(request.method, request.type)) {
-        exitCode = Failure(io, kGenerateShape.name,
-                           "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
-        return false;
-    }
-    return true;
+    return CheckKcvMethodFits(kGenerateShape, request.method, request.type, io, exitCode);
 }
 
 int RunGenerate(const std::vector<std::string>& args, CliStreams& io) {
@@ -129,7 +125,9 @@ int RunGenerate(const std::vector<std::string>& args, CliStreams& io) {
         SecureWipe(text);
         return kExitOk;
     }
-    const std::string label = request.method == KcvMethod::Cmac ? "KCV (CMAC)" : "KCV";
+    const std::string label = request.method == KcvMethod::Cmac
+                                  ? std::string("KCV (") + KcvMethodName(request.method) + ")"
+                                  : "KCV";
     for (std::size_t i = 0; request.components != 0 && i < parts; ++i)
         io.out << "component " << i + 1 << ": " << FormatBytes(generation.parts[i], format) << " "
                << label << " " << FormatBytes(generation.partCheckValues[i], format) << "\n";

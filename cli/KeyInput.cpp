@@ -118,43 +118,6 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
     return true;
 }
 
-// The --expect-kcv gate; true when it is not given or the key passes it.
-bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
-                      const KeyOptions& options, const std::string& key, KeyType type,
-                      CliStreams& io, int& exitCode) {
-    if (options.expectKcv == nullptr) return true;
-    auto it = parsed.values.find(options.expectKcv);
-    if (it == parsed.values.end()) return true;
-    std::string expected;
-    std::string problem;
-    if (!ReadHexText(it->second, ReadingOf(parsed), expected, problem)) {
-        exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
-        return false;
-    }
-    const KcvMethod method = KcvMethodOf(parsed, type);
-    if (!KcvMethodFits(method, type)) {
-        exitCode = Failure(io, shape.name,
-                           "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
-        return false;
-    }
-    const std::size_t longest = type == KeyType::Aes ? 16 : 8;
-    if (expected.empty() || expected.size() > longest) {
-        exitCode = Failure(io, shape.name,
-                           "--expect-kcv: " + ByteCount(expected.size()) +
-                               ", a key check value has 1 to " + std::to_string(longest));
-        return false;
-    }
-    std::string computed;
-    KeyCheckValue(type, method, key, expected.size(), computed);
-    if (computed != expected) {
-        exitCode = Failure(io, shape.name,
-                           std::string(options.label) + ": KCV mismatch: expected " +
-                               BytesToHex(expected) + ", computed " + BytesToHex(computed));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool KeyReadsStandardInput(const CommandShape& shape, const ParsedArguments& parsed,
@@ -206,7 +169,8 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
     } else {
         DefaultKeyType(key.size(), type);
     }
-    if (!CheckExpectedKcv(shape, parsed, options, key, type, io, exitCode)) {
+    if (!CheckExpectedKcv(shape, parsed, options, key, type, KcvMethodOf(parsed, type), io,
+                          exitCode)) {
         SecureWipe(key);
         return false;
     }
@@ -230,11 +194,65 @@ bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams
         SecureWipe(key);
         return false;
     }
-    if (!CheckExpectedKcv(shape, parsed, options, key, type, io, exitCode)) {
+    if (!CheckExpectedKcv(shape, parsed, options, key, type, KcvMethodOf(parsed, type), io,
+                          exitCode)) {
         SecureWipe(key);
         return false;
     }
     return true;
+}
+
+bool ReadExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                     const KeyOptions& options, KeyType type, KcvMethod method, CliStreams& io,
+                     std::string& expected, int& exitCode) {
+    expected.clear();
+    if (options.expectKcv == nullptr) return true;
+    auto it = parsed.values.find(options.expectKcv);
+    if (it == parsed.values.end()) return true;
+    std::string problem;
+    if (!ReadHexText(it->second, ReadingOf(parsed), expected, problem)) {
+        exitCode = Failure(io, shape.name, "--expect-kcv: " + problem);
+        return false;
+    }
+    if (!CheckKcvMethodFits(shape, method, type, io, exitCode)) return false;
+    const std::size_t longest = CipherBlockSize(type);
+    if (expected.empty() || expected.size() > longest) {
+        exitCode = Failure(io, shape.name,
+                           "--expect-kcv: " + ByteCount(expected.size()) +
+                               ", a key check value has 1 to " + std::to_string(longest));
+        return false;
+    }
+    return true;
+}
+
+bool MatchExpectedKcv(const CommandShape& shape, const KeyOptions& options,
+                      const std::string& expected, const std::string& key, KeyType type,
+                      KcvMethod method, CliStreams& io, int& exitCode) {
+    if (expected.empty()) return true;
+    std::string computed;
+    KeyCheckValue(type, method, key, expected.size(), computed);
+    if (computed == expected) return true;
+    exitCode = Failure(io, shape.name,
+                       std::string(options.label) + ": KCV mismatch: expected " +
+                           BytesToHex(expected) + ", computed " + BytesToHex(computed));
+    return false;
+}
+
+bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                      const KeyOptions& options, const std::string& key, KeyType type,
+                      KcvMethod method, CliStreams& io, int& exitCode) {
+    std::string expected;
+    return ReadExpectedKcv(shape, parsed, options, type, method, io, expected, exitCode) &&
+           MatchExpectedKcv(shape, options, expected, key, type, method, io, exitCode);
+}
+
+bool CheckKcvMethodFits(const CommandShape& shape, KcvMethod method, KeyType type, CliStreams& io,
+                        int& exitCode) {
+    if (KcvMethodFits(method, type)) return true;
+    exitCode = Failure(io, shape.name,
+                       std::string("--kcv-method ") + KcvMethodName(method) + ": " +
+                           KcvMethodFaultText(method, type));
+    return false;
 }
 
 std::string KeyCheckValueText(const std::string& key, std::size_t length) {

@@ -72,6 +72,31 @@ bool ReadKey(const CommandShape& shape, ParsedArguments& parsed, const KeyLength
 bool ReadTypedKey(const CommandShape& shape, ParsedArguments& parsed, CliStreams& io,
                   std::string& key, KeyType& type, int& exitCode, const KeyOptions& options = {});
 
+// The --expect-kcv gate of every command: true when the option (options'
+// expectKcv) is not given or the key's check value by method, for a key of
+// the type, begins with the 1 to block-size bytes it gives. Otherwise
+// prints one line naming label ("key: KCV mismatch: expected .., computed
+// ..") and returns false with exitCode kExitFailure.
+bool CheckExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                      const KeyOptions& options, const std::string& key, KeyType type,
+                      KcvMethod method, CliStreams& io, int& exitCode);
+
+// The gate in two steps, for a command that shows check values before it
+// compares (key-parts combine): the expected value read and checked as
+// above (empty when the option is not given), then compared with the key's.
+bool ReadExpectedKcv(const CommandShape& shape, const ParsedArguments& parsed,
+                     const KeyOptions& options, KeyType type, KcvMethod method, CliStreams& io,
+                     std::string& expected, int& exitCode);
+bool MatchExpectedKcv(const CommandShape& shape, const KeyOptions& options,
+                      const std::string& expected, const std::string& key, KeyType type,
+                      KcvMethod method, CliStreams& io, int& exitCode);
+
+// True when the method applies to a key of the type; otherwise prints
+// "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES" and
+// returns false with exitCode kExitFailure.
+bool CheckKcvMethodFits(const CommandShape& shape, KcvMethod method, KeyType type, CliStreams& io,
+                        int& exitCode);
+
 // "08 D7 B4": the key check value of the first length bytes, for reports.
 // The key must be 8 or 16 bytes long.
 std::string KeyCheckValueText(const std::string& key, std::size_t length = 3);

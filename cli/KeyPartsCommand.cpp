@@ -33,7 +33,7 @@ const char kKeyPartsUsage[] =
     "  --key-type TYPE         des, tdes or aes\n"
     "  --kcv-method METHOD     zeros or cmac: how the check values are computed\n"
     "                          and --expect-kcv compares (default zeros, cmac for\n"
-    "                          AES); a CMAC check value is written \"KCV (CMAC)\"\n"
+    "                          AES); a CMAC check value is written \"KCV (cmac)\"\n"
     "  --expect-kcv HEX        combine: print the key only when its key check\n"
     "                          value begins with HEX; parity, adjust: run only\n"
     "                          when KEY's key check value begins with HEX\n"
@@ -64,9 +64,6 @@ const CommandShape kAdjustShape{.name = "key-parts adjust",
                                 .keyType = true,
                                 .readsText = true,
                                 .printsBytes = true};
-
-// The longest check value: one AES block.
-constexpr std::size_t kMaxCheckValue = 16;
 
 // "3 components; combine takes 2 or 3", or "" for a count that fits.
 std::string CountProblem(std::size_t count) {
@@ -108,26 +105,15 @@ int ComponentTexts(const ParsedArguments& parsed, CliStreams& io, std::vector<st
     return problem.empty() ? kExitOk : UsageError(io, kCombineShape, problem);
 }
 
-bool ReadExpectedKcv(const ParsedArguments& parsed, std::string& expected, std::string& problem) {
-    if (!parsed.values.count("--expect-kcv")) return true;
-    if (!ReadHexText(parsed.values.at("--expect-kcv"), ReadingOf(parsed), expected, problem)) {
-        problem = "--expect-kcv: " + problem;
-        return false;
-    }
-    if (expected.empty() || expected.size() > kMaxCheckValue) {
-        problem = "--expect-kcv: " + ByteCount(expected.size()) + ", a key check value has 1 to 16";
-        return false;
-    }
-    return true;
-}
-
 // The type of the components: --key-type, or the length of the first.
 bool ComponentType(const ParsedArguments& parsed, std::size_t length, KeyType& type) {
     return KeyTypeOf(parsed, type) || DefaultKeyType(length, type);
 }
 
-// "KCV" for the zeros method, "KCV (CMAC)" for the other.
-std::string KcvLabel(KcvMethod method) { return method == KcvMethod::Cmac ? "KCV (CMAC)" : "KCV"; }
+// "KCV" for the zeros method, "KCV (cmac)" for the other.
+std::string KcvLabel(KcvMethod method) {
+    return method == KcvMethod::Cmac ? std::string("KCV (") + KcvMethodName(method) + ")" : "KCV";
+}
 
 // "even parity in bytes 1, 9 of 16" (counted from 1), or "in every byte of 16".
 std::string EvenParityText(const std::vector<std::size_t>& evenBytes, std::size_t keyLength) {
@@ -145,8 +131,7 @@ int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!PrepareCommand(kCombineShape, args, io, parsed, exitCode)) return exitCode;
     const std::string& name = kCombineShape.name;
-    std::string expected, problem;
-    if (!ReadExpectedKcv(parsed, expected, problem)) return Failure(io, name, problem);
+    std::string problem;
 
     std::vector<std::string> texts, parts;
     WipeOnExit wipeTexts(texts);  // components are keys
@@ -174,13 +159,10 @@ int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
                                std::to_string(parts[0].size()));
     }
     const KcvMethod method = KcvMethodOf(parsed, type);
-    if (!KcvMethodFits(method, type))
-        return Failure(io, name, "--kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES");
-    const std::size_t block = type == KeyType::Aes ? 16 : 8;
-    if (expected.size() > block)
-        return Failure(io, name,
-                       "--expect-kcv: " + ByteCount(expected.size()) +
-                           ", a key check value has 1 to " + std::to_string(block));
+    std::string expected;
+    if (!CheckKcvMethodFits(kCombineShape, method, type, io, exitCode) ||
+        !ReadExpectedKcv(kCombineShape, parsed, {}, type, method, io, expected, exitCode))
+        return exitCode;
 
     TKeyCombination combination;
     const TKeyParts keyParts(0);
@@ -194,14 +176,8 @@ int RunCombine(const std::vector<std::string>& args, CliStreams& io) {
         io.err << "component " << i + 1 << " " << label << ": "
                << BytesToHex(combination.partCheckValues[i]) << "\n";
     io.err << "key " << label << ": " << BytesToHex(combination.keyCheckValue) << "\n";
-    if (!expected.empty()) {
-        std::string computed;
-        KeyCheckValue(type, method, combination.key, expected.size(), computed);
-        if (computed != expected)
-            return Failure(io, name,
-                           "KCV mismatch: expected " + BytesToHex(expected) + ", computed " +
-                               BytesToHex(computed));
-    }
+    if (!MatchExpectedKcv(kCombineShape, {}, expected, combination.key, type, method, io, exitCode))
+        return exitCode;
     if (type == KeyType::Aes) {
         ByteWriter writer(io.out, FormatOf(parsed, ByteFormat::Spaced));
         writer.Write(combination.key);

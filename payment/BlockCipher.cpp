@@ -87,4 +87,18 @@ const char* KeyLengthsText(KeyType type) {
     return "";
 }
 
+std::size_t CipherBlockSize(KeyType type) { return type == KeyType::Aes ? 16 : 8; }
+
+const char* KeyTypeCaption(KeyType type) {
+    switch (type) {
+        case KeyType::Des:
+            return "DES";
+        case KeyType::Tdes:
+            return "Triple-DES";
+        case KeyType::Aes:
+            return "AES";
+    }
+    return "";
+}
+
 }  // namespace keymint

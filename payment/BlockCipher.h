@@ -34,6 +34,12 @@ bool KeyLengthFits(KeyType type, std::size_t length);
 // length: AES-128 and AES-192 keys must be named.
 bool DefaultKeyType(std::size_t length, KeyType& type);
 
+// The block size of the type's cipher: 8 bytes (DES, Triple-DES), 16 (AES).
+std::size_t CipherBlockSize(KeyType type);
+
+// "DES", "Triple-DES", "AES": the type as the window and messages name it.
+const char* KeyTypeCaption(KeyType type);
+
 // "des", "tdes", "aes", as the command line spells them; and back (false,
 // type untouched, for any other word).
 const char* KeyTypeName(KeyType type);

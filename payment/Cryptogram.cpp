@@ -2,6 +2,7 @@
 #include "payment/Cryptogram.h"
 
 #include "cipher/SecureWipe.h"
+#include "payment/BlockCipher.h"
 #include "payment/DesBlock.h"
 #include "payment/EmvKeys.h"
 #include "payment/Padding.h"
@@ -27,10 +28,11 @@ const char* CryptogramFaultText(CryptogramFault fault) {
 }
 
 std::string CryptogramPadded(const std::string& data, TMacPadding padding) {
-    if (padding == BitPadding) return Pad(Padding::Iso7816, data, kCryptogramBytes);
+    const std::size_t block = CipherBlockSize(KeyType::Tdes);
+    if (padding == BitPadding) return Pad(Padding::Iso7816, data, block);
     // Method 1 makes one zero block of an empty message.
-    if (data.empty()) return std::string(kCryptogramBytes, '\0');
-    return Pad(Padding::Zeros, data, kCryptogramBytes);
+    if (data.empty()) return std::string(block, '\0');
+    return Pad(Padding::Zeros, data, block);
 }
 
 CryptogramFault ApplicationCryptogram(std::string sessionKey, const std::string& data,

@@ -53,7 +53,7 @@ const KeyTypeRow& RowOf(DukptKeyType type) {
 }
 
 std::unique_ptr<BlockCipher> CipherOf(DukptKeyType type, const std::string& key) {
-    return MakeBlockCipher(IsAesKeyType(type) ? KeyType::Aes : KeyType::Tdes, key);
+    return MakeBlockCipher(CipherKeyType(type), key);
 }
 
 AesDukptUsage AesUsageOf(DukptUsage usage) {
@@ -102,30 +102,33 @@ bool TdesVariantOf(DukptUsage usage, TdesDukptVariant& variant) {
 
 // The codes of TPinBlock with error base 0, as DUKPT errors.
 DukptError FromPinBlockError(std::int32_t error) {
-    switch (error) {
-        case 0:
-            return DukptError::None;
-        case 3:
+    if (error == 0) return DukptError::None;
+    switch (static_cast<TPinBlockCode>(error)) {
+        case kPinBlockPinLength:
             return DukptError::PinLength;
-        case 4:
+        case kPinBlockPinNotDigits:
             return DukptError::PinNotDigits;
-        case 5:
-        case 13:
+        case kPinBlockBlockLength:
+        case kPinBlockBlockLength4:
             return DukptError::PinBlockLength;
-        case 6:
-        case 14:
+        case kPinBlockPanLength:
+        case kPinBlockPanLength4:
             return DukptError::PanLength;
-        case 7:
+        case kPinBlockPanNotDigits:
             return DukptError::PanNotDigits;
-        case 8:
+        case kPinBlockRandomFailed:
             return DukptError::RandomFailed;
-        case 1:
+        case kPinBlockUnknownFormat:
             return DukptError::PinFormat;
-        case 2:
+        case kPinBlockKeyLength:
             return DukptError::KeyTypeNotAllowed;
-        default:
+        case kPinBlockControlNibble:
+        case kPinBlockLengthNibble:
+        case kPinBlockPinNibble:
+        case kPinBlockFillNibble:
             return DukptError::PinBlockClosed;
     }
+    return DukptError::PinBlockClosed;
 }
 
 // Formats 0, 1 and 3 with Triple-DES keys, 4 with AES keys.
@@ -173,16 +176,14 @@ std::string DukptUsageName(DukptScheme scheme, DukptUsage usage) {
     return "";
 }
 
-std::string DukptKcvMethodName(DukptKcvMethod method) {
-    return method == DukptKcvMethod::Cmac ? "CMAC" : "zeros";
+KeyType CipherKeyType(DukptKeyType type) {
+    return IsAesKeyType(type) ? KeyType::Aes : KeyType::Tdes;
 }
 
 void DukptCheckValue(DukptKeyType type, const std::string& key, std::string& checkValue,
-                     DukptKcvMethod& method) {
-    const KeyType keyType = IsAesKeyType(type) ? KeyType::Aes : KeyType::Tdes;
-    const KcvMethod kcvMethod = DefaultKcvMethod(keyType);
-    method = kcvMethod == KcvMethod::Cmac ? DukptKcvMethod::Cmac : DukptKcvMethod::Zeros;
-    KeyCheckValue(keyType, kcvMethod, key, KcvStandardLength(kcvMethod), checkValue);
+                     KcvMethod& method) {
+    method = DefaultKcvMethod(CipherKeyType(type));
+    KeyCheckValue(CipherKeyType(type), method, key, kDefaultKcvLength, checkValue);
 }
 
 DukptKeyReport::~DukptKeyReport() { SecureWipe(key); }
@@ -299,7 +300,9 @@ std::vector<DukptKeyReport> TDukpt::AllKeys() const {
     return keys;
 }
 
-std::size_t TDukpt::WorkingBlockSize() const { return IsAesKeyType(FWorkingKeyType) ? 16 : 8; }
+std::size_t TDukpt::WorkingBlockSize() const {
+    return CipherBlockSize(CipherKeyType(FWorkingKeyType));
+}
 
 int TDukpt::DefaultPinFormat() const { return IsAesKeyType(FWorkingKeyType) ? 4 : 0; }
 

@@ -22,9 +22,8 @@
 // the keys from the device's side (it generates the request's MAC and
 // encrypts its data, and verifies and decrypts the response's).
 //
-// Key check values: zeros (the first 3 bytes of one zero block enciphered)
-// for Triple-DES keys, CMAC (the first 5 bytes of the CMAC of one zero
-// block) for AES keys.
+// Key check values: by the key type's own method (KeyCheckValue.h), zeros
+// for Triple-DES keys and cmac for AES keys, kDefaultKcvLength bytes.
 //
 // Every operation returns DukptError::None or the code of what is wrong
 // (DukptError.h), leaving its out-argument as it was on an error. The
@@ -36,6 +35,7 @@
 
 #include "payment/DukptAes.h"
 #include "payment/DukptError.h"
+#include "payment/KeyCheckValue.h"
 #include "payment/Ksn.h"
 #include "payment/PinBlock.h"
 
@@ -51,8 +51,6 @@ enum class DukptUsage : std::uint8_t {
     DataResponse,
     DataBoth,
 };
-
-enum class DukptKcvMethod : std::uint8_t { Zeros, Cmac };
 
 enum class DukptMacAlgorithm : std::uint8_t {
     Retail,  // ISO/IEC 9797-1 algorithm 3, padding method 1, double-length Triple-DES keys
@@ -70,16 +68,13 @@ std::string DukptKeyTypeCaption(DukptKeyType type);
 // generation", ... (AES): the table above.
 std::string DukptUsageName(DukptScheme scheme, DukptUsage usage);
 
-// "zeros" or "CMAC".
-std::string DukptKcvMethodName(DukptKcvMethod method);
-
 // One derived key with its check value, as shown to the user.
 struct DukptKeyReport {
     std::string name;  // "initial key", "transaction key", "intermediate derivation key", a usage
     DukptKeyType type = DukptKeyType::Tdes2;
     std::string key;
     std::string checkValue;
-    DukptKcvMethod method = DukptKcvMethod::Zeros;
+    KcvMethod method = KcvMethod::Zeros;
 
     DukptKeyReport() = default;
     DukptKeyReport(const DukptKeyReport& other) = default;
@@ -174,9 +169,12 @@ private:
 // the counter's keys (any counter is taken). Errors: BdkLength.
 DukptError DukptInitialKey(const std::string& bdk, const Ksn& ksn, DukptKeyReport& report);
 
-// The check value of a key of the given type, by the method DUKPT names for
-// it: zeros for Triple-DES, CMAC for AES.
+// The key type a DUKPT key type's cipher is: Triple-DES or AES.
+KeyType CipherKeyType(DukptKeyType type);
+
+// The check value of a key of the given type, by its type's own method
+// (zeros for Triple-DES, cmac for AES), kDefaultKcvLength bytes.
 void DukptCheckValue(DukptKeyType type, const std::string& key, std::string& checkValue,
-                     DukptKcvMethod& method);
+                     KcvMethod& method);
 
 }  // namespace keymint

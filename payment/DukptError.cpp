@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/DukptError.h"
 
+#include "payment/Ksn.h"
+
 namespace keymint {
 
 std::string DukptErrorText(DukptError error) {
@@ -12,11 +14,10 @@ std::string DukptErrorText(DukptError error) {
         case DukptError::KsnSchemeLength:
             return "KSN length does not fit the scheme (Triple-DES 10 bytes, AES 12)";
         case DukptError::CounterZero:
-            return "counter 0 belongs to the initial key; no transaction uses it";
         case DukptError::CounterPastEnd:
-            return "counter past the last one (Triple-DES 1FF800, AES FFFF0000)";
         case DukptError::CounterOneBits:
-            return "counter has more one-bits than a device uses (Triple-DES 10, AES 16)";
+            // Worded once, beside the KSN's own text of them.
+            return CounterFaultText(error);
         case DukptError::BdkLength:
             return "BDK length does not fit the scheme (Triple-DES 16 bytes, AES 16, 24 or 32)";
         case DukptError::InitialKeyLength:

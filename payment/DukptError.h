@@ -37,6 +37,8 @@ enum class DukptError : std::uint8_t {
 };
 
 // "KSN is not 10 bytes (Triple-DES) or 12 bytes (AES)", ...; empty for None.
+// A counter fault of a known KSN reads better with its counter:
+// Ksn::CounterErrorText, in the same words.
 std::string DukptErrorText(DukptError error);
 
 }  // namespace keymint

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "cipher/SecureWipe.h"
+#include "payment/BlockCipher.h"
 #include "payment/DesBlock.h"
 #include "payment/Digest.h"
 
@@ -12,7 +13,6 @@ namespace keymint {
 
 namespace {
 
-constexpr std::size_t kHalf = 8;
 constexpr unsigned kMaxTreeHeight = 32;
 constexpr unsigned kAtcBits = 16;
 
@@ -87,12 +87,13 @@ std::string OptionBDigits(const std::string& digits) {
 // f(X, Y, j) of the tree.
 std::string TreeStep(const std::string& x, const std::string& y, unsigned j) {
     TripleDesBlock cipher(x);
-    std::string left = y.substr(0, kHalf);
-    std::string right = y.substr(kHalf, kHalf);
+    const std::size_t half = CipherBlockSize(KeyType::Tdes);
+    std::string left = y.substr(0, half);
+    std::string right = y.substr(half, half);
     WipeOnExit wipeLeft(left);
     WipeOnExit wipeRight(right);
-    left[kHalf - 1] = static_cast<char>(left[kHalf - 1] ^ j);
-    right[kHalf - 1] = static_cast<char>(right[kHalf - 1] ^ j ^ 0xF0U);
+    left[half - 1] = static_cast<char>(left[half - 1] ^ j);
+    right[half - 1] = static_cast<char>(right[half - 1] ^ j ^ 0xF0U);
     return Encipher(cipher, left) + Encipher(cipher, right);
 }
 

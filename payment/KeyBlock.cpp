@@ -10,6 +10,7 @@
 #include "payment/BlockCipher.h"
 #include "payment/BlockModes.h"
 #include "payment/Cmac.h"
+#include "payment/KeyBlockTables.h"
 #include "payment/KeyCheckValue.h"
 
 namespace keymint {
@@ -64,14 +65,14 @@ std::string DeriveKey(KeyType type, const std::string& kbpk, std::uint8_t usage)
 }
 
 // The version has been checked, and the KBPK's length against it.
-void MakeBindingKeys(char version, const std::string& kbpk, BindingKeys& keys) {
-    if (version == 'A' || version == 'C') {
-        keys.type = kbpk.size() == 8 ? KeyType::Des : KeyType::Tdes;
+void MakeBindingKeys(const KeyBlockVersionFacts& facts, const std::string& kbpk,
+                     BindingKeys& keys) {
+    KeyBlockKbpkType(facts, kbpk.size(), keys.type);
+    if (facts.binding == KeyBlockBinding::Variant) {
         keys.encryption = XorEvery(kbpk, 0x45);
         keys.authentication = XorEvery(kbpk, 0x4D);
         return;
     }
-    keys.type = version == 'D' ? KeyType::Aes : KeyType::Tdes;
     keys.encryption = DeriveKey(keys.type, kbpk, 0);
     keys.authentication = DeriveKey(keys.type, kbpk, 1);
 }
@@ -99,12 +100,14 @@ std::string CompactHex(const std::string& bytes) {
     return text;
 }
 
-// By the type's own method (zeros, CMAC for AES) at the standard's length.
-KeyBlockCheckValue CheckValueOf(KeyType type, const std::string& key) {
+// By the type's own method (zeros, cmac for AES), length bytes of it; 0
+// for the method's standard length.
+KeyBlockCheckValue CheckValueOf(KeyType type, const std::string& key, std::size_t length) {
     const KcvMethod method = DefaultKcvMethod(type);
     std::string value;
-    if (!KeyCheckValue(type, method, key, KcvStandardLength(method), value)) return {};
-    return {KcvMethodName(method), value};
+    if (!KeyCheckValue(type, method, key, length == 0 ? KcvStandardLength(method) : length, value))
+        return {};
+    return {method, value};
 }
 
 bool IsAlphanumeric(char c) {
@@ -135,9 +138,9 @@ std::size_t LongestKey(char algorithm) {
 
 KeyBlockFault CheckFields(const KeyBlockWrapRequest& request, std::string& problem) {
     const KeyBlockHeader& h = request.header;
-    KeyBlockVersionShape shape{};
-    if (!KeyBlockVersionShapeOf(h.version, shape)) {
-        problem = "version: " + ShownText(std::string(1, h.version)) + " is not A, B, C or D";
+    if (KeyBlockVersionOf(h.version) == nullptr) {
+        problem =
+            "version: " + ShownText(std::string(1, h.version)) + " is not " + KeyBlockVersionList();
         return KeyBlockFault::FieldInvalid;
     }
     const struct {
@@ -189,7 +192,8 @@ KeyBlockFault CheckOptional(const KeyBlockWrapRequest& request, std::string& pro
 }
 
 KeyBlockOptional CheckValueBlock(const char* id, const KeyBlockCheckValue& checkValue) {
-    return {id, (checkValue.method == "cmac" ? "01" : "00") + CompactHex(checkValue.value), 0};
+    return {id, (checkValue.method == KcvMethod::Cmac ? "01" : "00") + CompactHex(checkValue.value),
+            0};
 }
 
 // The optional blocks as written: the caller's, KC, KP, then PB when the
@@ -201,7 +205,7 @@ KeyBlockFault CompleteOptional(const KeyBlockWrapRequest& request, const std::st
         if (optional.Size() > 255 && optional.extendedDigits == 0) optional.extendedDigits = 4;
     }
     if (request.addKeyCheckValue) {
-        const KeyBlockCheckValue kcv = KeyBlockKeyCheckValue(header.algorithm, request.key);
+        const KeyBlockCheckValue kcv = KeyBlockKeyCheckValue(header.algorithm, request.key, 0);
         if (kcv.value.empty()) {
             problem = "KC: a key of algorithm " + std::string(1, header.algorithm) + " and " +
                       std::to_string(request.key.size()) +
@@ -212,7 +216,7 @@ KeyBlockFault CompleteOptional(const KeyBlockWrapRequest& request, const std::st
     }
     if (request.addKbpkCheckValue)
         header.optionalBlocks.push_back(
-            CheckValueBlock("KP", KeyBlockKbpkCheckValue(header.version, kbpk)));
+            CheckValueBlock("KP", KeyBlockKbpkCheckValue(header.version, kbpk, 0)));
     if (header.Size() % cipherBlock != 0) {
         std::size_t pad = cipherBlock - header.Size() % cipherBlock;
         if (pad < 4) pad += cipherBlock;
@@ -232,70 +236,58 @@ KeyBlockUnwrapped::~KeyBlockUnwrapped() { SecureWipe(key); }
 
 KeyBlockWrapRequest::~KeyBlockWrapRequest() { SecureWipe(key); }
 
-KeyBlockCheckValue KeyBlockKeyCheckValue(char algorithm, const std::string& key) {
+KeyBlockCheckValue KeyBlockKeyCheckValue(char algorithm, const std::string& key,
+                                         std::size_t length) {
     switch (algorithm) {
         case 'T':
-            return CheckValueOf(KeyType::Tdes, key);
+            return CheckValueOf(KeyType::Tdes, key, length);
         case 'D':
-            return CheckValueOf(KeyType::Des, key);
+            return CheckValueOf(KeyType::Des, key, length);
         case 'A':
-            return CheckValueOf(KeyType::Aes, key);
+            return CheckValueOf(KeyType::Aes, key, length);
         default:
             return {};
     }
 }
 
-KeyBlockCheckValue KeyBlockKbpkCheckValue(char version, const std::string& kbpk) {
-    std::string problem;
-    if (CheckKbpk(version, kbpk.size(), problem) != KeyBlockFault::None) return {};
-    if (version == 'D') return CheckValueOf(KeyType::Aes, kbpk);
-    return CheckValueOf(kbpk.size() == 8 ? KeyType::Des : KeyType::Tdes, kbpk);
+KeyBlockCheckValue KeyBlockKbpkCheckValue(char version, const std::string& kbpk,
+                                          std::size_t length) {
+    KeyType type = KeyType::Tdes;
+    if (!KeyBlockKbpkType(version, kbpk.size(), type)) return {};
+    return CheckValueOf(type, kbpk, length);
+}
+
+bool KeyBlockKbpkType(char version, std::size_t kbpkLength, KeyType& type) {
+    const KeyBlockVersionFacts* facts = KeyBlockVersionOf(version);
+    return facts != nullptr && KeyBlockKbpkType(*facts, kbpkLength, type);
 }
 
 KeyBlockFault CheckKbpk(char version, std::size_t kbpkLength, std::string& problem) {
-    const std::string v(1, version);
-    bool fits = false;
-    switch (version) {
-        case 'A':
-        case 'C':
-            fits = kbpkLength == 8 || kbpkLength == 16 || kbpkLength == 24;
-            problem = "version " + v +
-                      " needs a DES or Triple-DES KBPK of 8, 16 or 24 bytes; an AES KBPK needs "
-                      "version D";
-            break;
-        case 'B':
-            fits = kbpkLength == 16 || kbpkLength == 24;
-            problem =
-                "version B needs a Triple-DES KBPK of 16 or 24 bytes; an AES KBPK needs "
-                "version D";
-            break;
-        case 'D':
-            fits = kbpkLength == 16 || kbpkLength == 24 || kbpkLength == 32;
-            problem =
-                "version D needs an AES KBPK of 16, 24 or 32 bytes; a Triple-DES KBPK "
-                "needs version B";
-            break;
-        default:
-            problem = "version " + ShownText(v) + " is not A, B, C or D";
-            return KeyBlockFault::UnknownVersion;
+    const KeyBlockVersionFacts* facts = KeyBlockVersionOf(version);
+    if (facts == nullptr) {
+        problem =
+            "version " + ShownText(std::string(1, version)) + " is not " + KeyBlockVersionList();
+        return KeyBlockFault::UnknownVersion;
     }
-    if (fits) {
+    KeyType type = KeyType::Tdes;
+    if (KeyBlockKbpkType(*facts, kbpkLength, type)) {
         problem.clear();
         return KeyBlockFault::None;
     }
-    problem += " (this KBPK has " + std::to_string(kbpkLength) + " bytes)";
+    problem = std::string("version ") + facts->code + " needs " + facts->kbpkText + "; " +
+              facts->otherKbpk + " (this KBPK has " + std::to_string(kbpkLength) + " bytes)";
     return KeyBlockFault::KbpkUnfit;
 }
 
 std::string SealKeyBlock(const std::string& headerText, const std::string& clearKeyData,
                          const std::string& kbpk) {
-    const char version = headerText[0];
+    const KeyBlockVersionFacts& facts = *KeyBlockVersionOf(headerText[0]);
     BindingKeys keys;
-    MakeBindingKeys(version, kbpk, keys);
+    MakeBindingKeys(facts, kbpk, keys);
     auto encryption = MakeBlockCipher(keys.type, keys.encryption);
     auto authentication = MakeBlockCipher(keys.type, keys.authentication);
     std::string encrypted, mac;
-    if (version == 'A' || version == 'C') {
+    if (facts.binding == KeyBlockBinding::Variant) {
         encrypted = EncryptCbc(*encryption, headerText.substr(0, 8), clearKeyData);
         mac = VariantMac(*authentication, headerText + encrypted);
     } else {
@@ -319,14 +311,15 @@ KeyBlockFault UnwrapKeyBlock(const std::string& block, const std::string& kbpk,
     fault = CheckKbpk(version, kbpk.size(), result.problem);
     if (fault != KeyBlockFault::None) return fault;
 
+    const KeyBlockVersionFacts& facts = *KeyBlockVersionOf(version);
     BindingKeys keys;
-    MakeBindingKeys(version, kbpk, keys);
+    MakeBindingKeys(facts, kbpk, keys);
     auto encryption = MakeBlockCipher(keys.type, keys.encryption);
     auto authentication = MakeBlockCipher(keys.type, keys.authentication);
     std::string clear;
     WipeOnExit wipeClear(clear);
     bool verified = false;
-    if (version == 'A' || version == 'C') {
+    if (facts.binding == KeyBlockBinding::Variant) {
         verified =
             SameBytes(VariantMac(*authentication, parts.headerText + parts.keyData), parts.mac);
         if (verified) clear = DecryptCbc(*encryption, parts.headerText.substr(0, 8), parts.keyData);
@@ -337,11 +330,14 @@ KeyBlockFault UnwrapKeyBlock(const std::string& block, const std::string& kbpk,
         SecureWipe(message);
     }
     if (!verified) {
-        const KeyBlockCheckValue kbpkKcv = KeyBlockKbpkCheckValue(version, kbpk);
+        result.kbpkCheckValue = KeyBlockKbpkCheckValue(version, kbpk);
+        const KeyBlockCheckValue& kbpkKcv = result.kbpkCheckValue;
         result.problem =
             "the MAC does not verify: either this is not the block's protection key "
             "(KBPK KCV " +
-            CompactHex(kbpkKcv.value) + (kbpkKcv.method == "cmac" ? " by CMAC" : "") +
+            BytesToHex(kbpkKcv.value) +
+            (kbpkKcv.method == KcvMethod::Cmac ? std::string(" by ") + KcvMethodName(kbpkKcv.method)
+                                               : "") +
             ") or the block was altered";
         return KeyBlockFault::MacMismatch;
     }
@@ -360,6 +356,7 @@ KeyBlockFault UnwrapKeyBlock(const std::string& block, const std::string& kbpk,
     }
     result.key = clear.substr(2, bits / 8);
     result.checkValue = KeyBlockKeyCheckValue(parts.header.algorithm, result.key);
+    result.kbpkCheckValue = KeyBlockKbpkCheckValue(version, kbpk);
     return KeyBlockFault::None;
 }
 
@@ -388,8 +385,7 @@ KeyBlockFault WrapKeyBlock(const KeyBlockWrapRequest& request, const std::string
     header.reserved = "00";
     fault = CheckKbpk(header.version, kbpk.size(), result.problem);
     if (fault != KeyBlockFault::None) return fault;
-    KeyBlockVersionShape shape{};
-    KeyBlockVersionShapeOf(header.version, shape);
+    const KeyBlockVersionFacts& shape = *KeyBlockVersionOf(header.version);
     fault = CompleteOptional(request, kbpk, shape.cipherBlock, header, result.problem);
     if (fault != KeyBlockFault::None) return fault;
 

@@ -38,36 +38,48 @@
 #include "cipher/SystemRandom.h"
 #include "payment/KeyBlockFault.h"
 #include "payment/KeyBlockHeader.h"
+#include "payment/KeyCheckValue.h"
 
 namespace keymint {
 
-// A key check value with the method that made it: "zeros" (the key
-// enciphers a zero block; 3 bytes, for DES and Triple-DES keys) or "cmac"
-// (CMAC of a zero block; 5 bytes, for AES keys), as ANSI X9.24-1:2017 has
-// them. Both empty when the key has no block-cipher check value.
+// A key check value by the method of the key's type: zeros for DES and
+// Triple-DES keys, cmac for AES keys (KeyCheckValue.h). The value is empty
+// when the key has no block-cipher check value.
 struct KeyBlockCheckValue {
-    std::string method;
+    KcvMethod method = KcvMethod::Zeros;
     std::string value;
 };
 
-// The check value of a key of the header's algorithm (T, D or A); empty for
-// any other algorithm or a length that fits none of the algorithm's keys.
-KeyBlockCheckValue KeyBlockKeyCheckValue(char algorithm, const std::string& key);
+// The check value of a key of the header's algorithm (T, D or A), the first
+// length bytes; empty for any other algorithm or a length that fits none of
+// the algorithm's keys. The KC and KP blocks carry the method's standard
+// length (KcvStandardLength).
+KeyBlockCheckValue KeyBlockKeyCheckValue(char algorithm, const std::string& key,
+                                         std::size_t length = kDefaultKcvLength);
 
 // The check value of a KBPK as the version uses it (A, B, C: DES or
 // Triple-DES; D: AES); empty when it cannot serve the version.
-KeyBlockCheckValue KeyBlockKbpkCheckValue(char version, const std::string& kbpk);
+KeyBlockCheckValue KeyBlockKbpkCheckValue(char version, const std::string& kbpk,
+                                          std::size_t length = kDefaultKcvLength);
 
 // None when a KBPK of that length can serve the version; KbpkUnfit (and
 // UnknownVersion) with the problem in words otherwise: "version B needs a
 // Triple-DES KBPK of 16 or 24 bytes; an AES KBPK needs version D".
 KeyBlockFault CheckKbpk(char version, std::size_t kbpkLength, std::string& problem);
 
+// The type of a KBPK of that length as the version uses it: AES for D, DES
+// for an 8-byte KBPK of A or C, else Triple-DES. False, type untouched,
+// when it cannot serve the version.
+bool KeyBlockKbpkType(char version, std::size_t kbpkLength, KeyType& type);
+
 struct KeyBlockUnwrapped {
     KeyBlockParts parts;            // the block's structure, as far as it was read
     std::string key;                // the clear key, on success only
     KeyBlockCheckValue checkValue;  // the key's, on success only
-    std::string problem;            // the fault in words
+    // The KBPK's, once it is known to fit the block's version: on success
+    // and when the MAC does not verify.
+    KeyBlockCheckValue kbpkCheckValue;
+    std::string problem;  // the fault in words
     ~KeyBlockUnwrapped();
 };
 

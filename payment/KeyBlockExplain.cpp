@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/KeyBlockExplain.h"
 
-#include <cstdint>
 #include <cstdio>
 
+#include "codecs/UTHHexUtilities.h"
 #include "payment/KeyBlockTables.h"
+#include "payment/Ksn.h"
 
 namespace keymint {
 
@@ -16,48 +17,55 @@ bool AllOf(const std::string& text, const char* allowed) {
 
 bool IsHexText(const std::string& text) { return AllOf(text, "0123456789ABCDEFabcdef"); }
 
-std::uint64_t HexNumber(const std::string& text) {
-    return std::stoull(text, nullptr, 16);  // callers check IsHexText and <= 16 digits
+// The bytes of text of whole hex pairs; false for any other text.
+bool HexBytes(const std::string& text, std::string& bytes) {
+    if (!IsHexText(text) || text.size() % 2 != 0) return false;
+    bytes = HexToBytes(text);
+    return true;
 }
 
-std::string HexOf(std::uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
+// Upper-case hex of bytes, without blanks, as the header writes it.
+std::string HexText(const std::string& bytes) {
+    std::string text = BytesToHex(bytes);
+    std::erase(text, ' ');
     return text;
 }
 
-// TDES DUKPT (ANSI X9.24-1), 80 bits: key set identifier (40 bits), device
-// identifier (19 bits), transaction counter (21 bits).
-// AES DUKPT (ANSI X9.24-3), 96 bits: BDK identifier (32 bits), derivation
-// identifier (32 bits), transaction counter (32 bits).
-std::vector<KeyBlockField> KeySerialNumberParts(const std::string& ksn) {
-    if (IsHexText(ksn) && ksn.size() == 20) {
-        const std::uint64_t low = HexNumber(ksn.substr(10));
-        const std::uint64_t counter = low & 0x1FFFFF;
+// The KSN of a KS block (20 hex digits, Triple-DES DUKPT; 24, AES DUKPT),
+// taken apart by payment/Ksn.
+std::vector<KeyBlockField> KeySerialNumberParts(const std::string& text) {
+    std::string bytes;
+    Ksn ksn;
+    if (!HexBytes(text, bytes) || Ksn::Parse(bytes, ksn) != DukptError::None)
+        return {{"key serial number", text,
+                 "not 20 hex digits (TDES DUKPT) or 24 (AES DUKPT): shown as it stands"}};
+    const std::string counter = std::to_string(ksn.Counter());
+    const std::string counterBits = std::to_string(CounterBits(ksn.Scheme())) + " bits";
+    if (ksn.Scheme() == DukptScheme::Tdes)
         return {
-            {"key set identifier", ksn.substr(0, 10), "identifies the BDK (TDES DUKPT)"},
-            {"device identifier", HexOf(low >> 21, 5), "19 bits"},
-            {"transaction counter", std::to_string(counter), "21 bits"},
-            {"initial KSN", ksn.substr(0, 10) + HexOf(low & ~std::uint64_t{0x1FFFFF}, 10),
-             "the counter bits cleared"},
+            {"key set identifier", HexText(ksn.KeySetId()), "identifies the BDK (TDES DUKPT)"},
+            {"device identifier", ksn.DeviceIdText(), "19 bits"},
+            {"transaction counter", counter, counterBits},
+            {"initial KSN", HexText(ksn.InitialKeyId()), "the counter bits cleared"},
         };
-    }
-    if (IsHexText(ksn) && ksn.size() == 24) {
-        return {
-            {"BDK identifier", ksn.substr(0, 8), "AES DUKPT"},
-            {"derivation identifier", ksn.substr(8, 8), ""},
-            {"transaction counter", std::to_string(HexNumber(ksn.substr(16))), "32 bits"},
-        };
-    }
-    return {{"key serial number", ksn,
-             "not 20 hex digits (TDES DUKPT) or 24 (AES DUKPT): shown as it stands"}};
+    return {
+        {"BDK identifier", HexText(ksn.KeySetId()), "AES DUKPT"},
+        {"derivation identifier", ksn.DeviceIdText(), ""},
+        {"transaction counter", counter, counterBits},
+    };
 }
 
+// The initial key ID of an IK block (16 hex digits): an AES KSN's first
+// two parts, taken apart by payment/Ksn.
 std::vector<KeyBlockField> InitialKeyIdParts(const std::string& id) {
-    if (IsHexText(id) && id.size() == 16)
-        return {{"BDK identifier", id.substr(0, 8), "AES DUKPT"},
-                {"derivation identifier", id.substr(8), ""}};
-    return {{"initial key identifier", id, "not 16 hex digits: shown as it stands"}};
+    std::string bytes;
+    Ksn ksn;
+    if (!HexBytes(id, bytes) || bytes.size() != Ksn::kAesInitialKeyIdLength ||
+        Ksn::Parse(DukptScheme::Aes, bytes + std::string(Ksn::kAesLength - bytes.size(), '\0'),
+                   ksn) != DukptError::None)
+        return {{"initial key identifier", id, "not 16 hex digits: shown as it stands"}};
+    return {{"BDK identifier", HexText(ksn.KeySetId()), "AES DUKPT"},
+            {"derivation identifier", ksn.DeviceIdText(), ""}};
 }
 
 // "00" the zeros method, "01" CMAC, then the check value (ANSI X9.24-1:2017).

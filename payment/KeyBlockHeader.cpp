@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "codecs/TextFaults.h"
+#include "payment/KeyBlockTables.h"
 
 namespace keymint {
 
@@ -153,9 +154,8 @@ KeyBlockFault ReadFixedHeader(const std::string& block, KeyBlockHeader& header, 
         return KeyBlockFault::HeaderCharacter;
     }
     header.version = block[0];
-    KeyBlockVersionShape shape{};
-    if (!KeyBlockVersionShapeOf(header.version, shape)) {
-        problem = "version " + Quoted(block.substr(0, 1)) + " is not A, B, C or D";
+    if (KeyBlockVersionOf(header.version) == nullptr) {
+        problem = "version " + Quoted(block.substr(0, 1)) + " is not " + KeyBlockVersionList();
         return KeyBlockFault::UnknownVersion;
     }
     const std::string lengthField = block.substr(1, 4);
@@ -195,23 +195,6 @@ std::size_t KeyBlockHeader::Size() const {
     return size;
 }
 
-bool KeyBlockVersionShapeOf(char version, KeyBlockVersionShape& shape) {
-    switch (version) {
-        case 'A':
-        case 'C':
-            shape = {8, 4, false};
-            return true;
-        case 'B':
-            shape = {8, 8, true};
-            return true;
-        case 'D':
-            shape = {16, 16, true};
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool PrintableAscii(const std::string& text, std::size_t& badPosition) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -229,8 +212,7 @@ KeyBlockFault ReadKeyBlock(const std::string& block, KeyBlockParts& parts, std::
     std::size_t count = 0;
     KeyBlockFault fault = ReadFixedHeader(block, header, count, problem);
     if (fault != KeyBlockFault::None) return fault;
-    KeyBlockVersionShape shape{};
-    KeyBlockVersionShapeOf(header.version, shape);
+    const KeyBlockVersionFacts& shape = *KeyBlockVersionOf(header.version);
     const std::size_t macDigits = 2 * shape.macLength;
     if (block.size() < kKeyBlockFixedHeader + macDigits) {
         problem = "the block has " + Plural(block.size(), "character") + ", too short for its " +

@@ -65,15 +65,6 @@ struct KeyBlockHeader {
     std::size_t Size() const;
 };
 
-// The binding method of each version, and the sizes that follow from it.
-// False for a version other than A, B, C and D.
-struct KeyBlockVersionShape {
-    std::size_t cipherBlock;  // bytes: 8 (Triple-DES) or 16 (AES)
-    std::size_t macLength;    // bytes: 4 (A, C), 8 (B), 16 (D)
-    bool derivation;          // B and D derive their keys; A and C use variants
-};
-bool KeyBlockVersionShapeOf(char version, KeyBlockVersionShape& shape);
-
 // A block split into its parts: the header, the encrypted key data and the
 // MAC as bytes.
 struct KeyBlockParts {

@@ -4,14 +4,23 @@
 namespace keymint {
 
 // clang-format off
-const std::vector<KeyBlockCode>& KeyBlockVersions() {
-    static const std::vector<KeyBlockCode> list = {
-        {"A", "key variant binding, Triple-DES (TR-31:2005; deprecated)"},
-        {"B", "key derivation binding, Triple-DES"},
-        {"C", "key variant binding, Triple-DES (TR-31:2010)"},
-        {"D", "key derivation binding, AES"},
+const std::vector<KeyBlockVersionFacts>& KeyBlockVersionTable() {
+    using enum KeyBlockBinding;
+    static const std::vector<KeyBlockVersionFacts> table = {
+        {"A", "key variant binding, Triple-DES (TR-31:2005; deprecated)", Variant, KeyType::Tdes,
+         true, "a DES or Triple-DES KBPK of 8, 16 or 24 bytes", "an AES KBPK needs version D",
+         8, 4},
+        {"B", "key derivation binding, Triple-DES", Derivation, KeyType::Tdes,
+         false, "a Triple-DES KBPK of 16 or 24 bytes", "an AES KBPK needs version D",
+         8, 8},
+        {"C", "key variant binding, Triple-DES (TR-31:2010)", Variant, KeyType::Tdes,
+         true, "a DES or Triple-DES KBPK of 8, 16 or 24 bytes", "an AES KBPK needs version D",
+         8, 4},
+        {"D", "key derivation binding, AES", Derivation, KeyType::Aes,
+         false, "an AES KBPK of 16, 24 or 32 bytes", "a Triple-DES KBPK needs version B",
+         16, 16},
     };
-    return list;
+    return table;
 }
 
 const std::vector<KeyBlockCode>& KeyBlockUsages() {
@@ -113,6 +122,42 @@ const std::vector<KeyBlockCode>& KeyBlockOptionalIds() {
     return list;
 }
 // clang-format on
+
+const std::vector<KeyBlockCode>& KeyBlockVersions() {
+    static const std::vector<KeyBlockCode> list = [] {
+        std::vector<KeyBlockCode> codes;
+        for (const auto& row : KeyBlockVersionTable()) codes.push_back({row.code, row.meaning});
+        return codes;
+    }();
+    return list;
+}
+
+const KeyBlockVersionFacts* KeyBlockVersionOf(char version) {
+    for (const auto& row : KeyBlockVersionTable()) {
+        if (row.code[0] == version && row.code[1] == '\0') return &row;
+    }
+    return nullptr;
+}
+
+std::string KeyBlockVersionList() {
+    const auto& table = KeyBlockVersionTable();
+    std::string list;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (i > 0) list += i + 1 == table.size() ? " or " : ", ";
+        list += table[i].code;
+    }
+    return list;
+}
+
+bool KeyBlockKbpkType(const KeyBlockVersionFacts& facts, std::size_t kbpkLength, KeyType& type) {
+    if (facts.desKbpk && KeyLengthFits(KeyType::Des, kbpkLength)) {
+        type = KeyType::Des;
+        return true;
+    }
+    if (!KeyLengthFits(facts.kbpkType, kbpkLength)) return false;
+    type = facts.kbpkType;
+    return true;
+}
 
 bool KeyBlockKnown(const std::vector<KeyBlockCode>& list, const std::string& code) {
     for (const auto& entry : list) {

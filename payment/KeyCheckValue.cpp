@@ -30,6 +30,10 @@ bool KcvMethodFits(KcvMethod method, KeyType type) {
     return method == KcvMethod::Zeros || type != KeyType::Des;
 }
 
+const char* KcvMethodFaultText(KcvMethod method, KeyType type) {
+    return KcvMethodFits(method, type) ? "" : "CMAC takes a Triple-DES or AES key, not DES";
+}
+
 bool KeyCheckValue(KeyType type, KcvMethod method, std::string key, std::size_t length,
                    std::string& checkValue) {
     WipeOnExit wipeKey(key);

@@ -39,6 +39,10 @@ bool KcvMethodFromName(const std::string& name, KcvMethod& method);
 // cmac to Triple-DES and AES (CMAC is not defined over single DES).
 bool KcvMethodFits(KcvMethod method, KeyType type);
 
+// Why the method does not fit the type, for messages: "CMAC takes a
+// Triple-DES or AES key, not DES"; empty when it fits.
+const char* KcvMethodFaultText(KcvMethod method, KeyType type);
+
 // The check value of key, of the type, by the method, its first length
 // bytes (1 up to the cipher's block: 8 for DES and Triple-DES, 16 for AES).
 // Returns false, leaving checkValue empty, when the key's length fits no

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::size_t kTdesKeySetIdLength = 5;
 constexpr std::size_t kAesBdkIdLength = 4;
-constexpr std::size_t kAesInitialKeyIdLength = 8;
 constexpr unsigned kTdesDeviceIdBits = 19;
 
 std::size_t LengthOf(DukptScheme scheme) {
@@ -38,6 +37,18 @@ std::uint32_t CounterMask(DukptScheme scheme) {
 }
 
 }  // namespace
+
+KeyType SchemeKeyType(DukptScheme scheme) {
+    return scheme == DukptScheme::Tdes ? KeyType::Tdes : KeyType::Aes;
+}
+
+const char* KeySetIdName(DukptScheme scheme) {
+    return scheme == DukptScheme::Tdes ? "key set ID" : "BDK ID";
+}
+
+const char* DeviceIdName(DukptScheme scheme) {
+    return scheme == DukptScheme::Tdes ? "device ID" : "derivation ID";
+}
 
 unsigned CounterBits(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? 21 : 32; }
 
@@ -96,7 +107,7 @@ std::uint32_t Ksn::DeviceId() const {
 }
 
 std::string Ksn::InitialKeyId() const {
-    if (FScheme == DukptScheme::Aes) return FBytes.substr(0, kAesInitialKeyIdLength);
+    if (FScheme == DukptScheme::Aes) return FBytes.substr(0, Ksn::kAesInitialKeyIdLength);
     return WithCounter(0).FBytes;
 }
 
@@ -133,22 +144,51 @@ std::string Ksn::DeviceIdText() const {
     return HexDigits(DeviceId(), FScheme == DukptScheme::Tdes ? 5 : 8);
 }
 
+namespace {
+
+// The one wording of each counter fault, of a counter named as given
+// ("counter 0007FF", "the counter").
+const char* const kCounterZero = " belongs to the initial key; no transaction uses it";
+const char* const kCounterPastEnd = " is past the last one";
+const char* const kCounterLast = " is the last one; no counter follows";
+const char* const kCounterOneBits = "; a device skips counters with more than ";
+
+std::string LastCounterText(DukptScheme scheme) {
+    return HexDigits(LastCounter(scheme), CounterDigits(scheme));
+}
+
+}  // namespace
+
 std::string Ksn::CounterErrorText(DukptError error) const {
     const std::string counter = "counter " + CounterText();
-    const std::string last = HexDigits(LastCounter(FScheme), CounterDigits(FScheme));
     switch (error) {
         case DukptError::CounterZero:
-            return counter + " belongs to the initial key; no transaction uses it";
+            return counter + kCounterZero;
         case DukptError::CounterPastEnd:
-            if (Counter() == LastCounter(FScheme))
-                return counter + " is the last one; no counter follows";
-            return counter + " is past the last one, " + last;
+            if (Counter() == LastCounter(FScheme)) return counter + kCounterLast;
+            return counter + kCounterPastEnd + ", " + LastCounterText(FScheme);
         case DukptError::CounterOneBits:
-            return counter + " has " + std::to_string(std::popcount(Counter())) +
-                   " one-bits; a device skips counters with more than " +
-                   std::to_string(MaxCounterOneBits(FScheme));
+            return counter + " has " + std::to_string(std::popcount(Counter())) + " one-bits" +
+                   kCounterOneBits + std::to_string(MaxCounterOneBits(FScheme));
         default:
             return DukptErrorText(error);
+    }
+}
+
+std::string CounterFaultText(DukptError error) {
+    switch (error) {
+        case DukptError::CounterZero:
+            return std::string("counter 0") + kCounterZero;
+        case DukptError::CounterPastEnd:
+            return std::string("the counter") + kCounterPastEnd + ", " +
+                   LastCounterText(DukptScheme::Tdes) + " (Triple-DES) or " +
+                   LastCounterText(DukptScheme::Aes) + " (AES)";
+        case DukptError::CounterOneBits:
+            return std::string("the counter has too many one-bits") + kCounterOneBits +
+                   std::to_string(MaxCounterOneBits(DukptScheme::Tdes)) + " (Triple-DES) or " +
+                   std::to_string(MaxCounterOneBits(DukptScheme::Aes)) + " (AES)";
+        default:
+            return "";
     }
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "payment/BlockCipher.h"
 #include "payment/DukptError.h"
 
 namespace keymint {
@@ -30,6 +31,9 @@ class Ksn {
 public:
     static constexpr std::size_t kTdesLength = 10;
     static constexpr std::size_t kAesLength = 12;
+    // AES: the initial key ID, the BDK ID and the derivation ID before the
+    // counter.
+    static constexpr std::size_t kAesInitialKeyIdLength = 8;
 
     // The scheme follows from the length. Errors: KsnLength.
     static DukptError Parse(const std::string& bytes, Ksn& ksn);
@@ -70,13 +74,31 @@ public:
     // The one line for an error of CheckCounter or Next, with this KSN's
     // counter: "counter 1FFFFF is past the last one, 1FF800", "counter 0007FF
     // has 11 one-bits; a device skips counters with more than 10", "counter
-    // 1FF800 is the last one; no counter follows".
+    // 1FF800 is the last one; no counter follows". Any other error reads as
+    // DukptErrorText. The window and the command line show a counter fault
+    // by this text.
     std::string CounterErrorText(DukptError error) const;
 
 private:
     DukptScheme FScheme = DukptScheme::Tdes;
     std::string FBytes;
 };
+
+// The cipher of the scheme: Triple-DES or AES (its caption names the
+// scheme in reports, its name in JSON).
+KeyType SchemeKeyType(DukptScheme scheme);
+
+// What the reports of a KSN call its first two parts (KeySetId, DeviceId):
+// "key set ID" and "device ID" for Triple-DES, "BDK ID" and "derivation ID"
+// for AES.
+const char* KeySetIdName(DukptScheme scheme);
+const char* DeviceIdName(DukptScheme scheme);
+
+// A counter fault in the same words without a KSN to name its counter,
+// for DukptErrorText: "counter 0 belongs to the initial key; no transaction
+// uses it", "the counter is past the last one, 1FF800 (Triple-DES) or
+// FFFF0000 (AES)". Empty for any other error.
+std::string CounterFaultText(DukptError error);
 
 // The scheme's counter bits (21 or 32), its limit of one-bits (10 or 16)
 // and its last counter (1FF800 or FFFF0000).

@@ -21,23 +21,6 @@ constexpr std::size_t kPanDigits = 12;
 // fills nibbles 16..31.
 constexpr std::size_t kFormat4RandomStart = 16;
 
-enum ErrorCode : std::int32_t {
-    kUnknownFormat = 1,
-    kKeyLength = 2,
-    kPinLength = 3,
-    kPinNotDigits = 4,
-    kBlockLength = 5,
-    kPanLength = 6,
-    kPanNotDigits = 7,
-    kRandomFailed = 8,
-    kControlNibble = 9,
-    kLengthNibble = 10,
-    kPinNibble = 11,
-    kFillNibble = 12,
-    kBlockLength4 = 13,
-    kPanLength4 = 14,
-};
-
 // Nibbles of a field; the first Count() of the 32 are used.
 struct Nibbles {
     std::array<std::uint8_t, kMaxNibbles> n{};
@@ -70,13 +53,15 @@ bool UsesPan(TPinFormat format) { return format != Iso1Format; }
 
 KeyType KeyTypeOf(TPinFormat format) { return format == Iso4Format ? KeyType::Aes : KeyType::Tdes; }
 
-std::size_t BlockSizeOf(TPinFormat format) { return format == Iso4Format ? 16 : 8; }
+std::size_t BlockSizeOf(TPinFormat format) {
+    return CipherBlockSize(format == Iso4Format ? KeyType::Aes : KeyType::Tdes);
+}
 
 std::int32_t PanProblem(TPinFormat format, const std::string& pan) {
     const std::size_t shortest = format == Iso4Format ? kMinPanFormat4 : kMinPan;
     if (pan.size() < shortest || pan.size() > kMaxPan)
-        return format == Iso4Format ? kPanLength4 : kPanLength;
-    if (!AllDigits(pan)) return kPanNotDigits;
+        return format == Iso4Format ? kPinBlockPanLength4 : kPinBlockPanLength;
+    if (!AllDigits(pan)) return kPinBlockPanNotDigits;
     return 0;
 }
 
@@ -171,14 +156,14 @@ bool Fill(TPinFormat format, const TRandomSource& random, Nibbles& nibbles, std:
 }
 
 std::int32_t FieldProblem(TPinFormat format, const Nibbles& field) {
-    if (field[0] != format) return kControlNibble;
+    if (field[0] != format) return kPinBlockControlNibble;
     const std::size_t length = field[1];
-    if (length < kMinPin || length > kMaxPin) return kLengthNibble;
+    if (length < kMinPin || length > kMaxPin) return kPinBlockLengthNibble;
     for (std::size_t i = 2; i < 2 + length; ++i) {
-        if (field[i] > 9) return kPinNibble;
+        if (field[i] > 9) return kPinBlockPinNibble;
     }
     for (std::size_t i = 2 + length; i < PinPartEnd(format, field); ++i) {
-        if (!FillAllowed(format, field[i])) return kFillNibble;
+        if (!FillAllowed(format, field[i])) return kPinBlockFillNibble;
     }
     return 0;
 }
@@ -195,7 +180,7 @@ void Xor(std::uint8_t* target, const std::uint8_t* other, std::size_t size) {
 std::int32_t BlockAndPanProblem(TPinFormat format, const std::string& block,
                                 const std::string& pan) {
     if (block.size() != BlockSizeOf(format))
-        return format == Iso4Format ? kBlockLength4 : kBlockLength;
+        return format == Iso4Format ? kPinBlockBlockLength4 : kPinBlockBlockLength;
     return UsesPan(format) ? PanProblem(format, pan) : 0;
 }
 
@@ -208,28 +193,29 @@ std::int32_t TPinBlock::Build(TPinFormat format, std::string key, std::string pi
                               std::string& block) const {
     WipeOnExit wipeKey(key);
     WipeOnExit wipePin(pin);
-    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kPinBlockUnknownFormat);
     auto cipher = MakeBlockCipher(KeyTypeOf(format), key);
-    if (cipher == nullptr) return ErrorNumber(FErrorBase, kKeyLength);
+    if (cipher == nullptr) return ErrorNumber(FErrorBase, kPinBlockKeyLength);
     return Build(format, *cipher, std::move(pin), std::move(pan), block);
 }
 
 std::int32_t TPinBlock::Open(TPinFormat format, std::string key, std::string block, std::string pan,
                              std::string& pin) const {
     WipeOnExit wipeKey(key);
-    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kPinBlockUnknownFormat);
     auto cipher = MakeBlockCipher(KeyTypeOf(format), key);
-    if (cipher == nullptr) return ErrorNumber(FErrorBase, kKeyLength);
+    if (cipher == nullptr) return ErrorNumber(FErrorBase, kPinBlockKeyLength);
     return Open(format, *cipher, std::move(block), std::move(pan), pin);
 }
 
 std::int32_t TPinBlock::Build(TPinFormat format, BlockCipher& cipher, std::string pin,
                               std::string pan, std::string& block) const {
     WipeOnExit wipePin(pin);
-    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
-    if (!CipherFits(format, cipher)) return ErrorNumber(FErrorBase, kKeyLength);
-    if (pin.size() < kMinPin || pin.size() > kMaxPin) return ErrorNumber(FErrorBase, kPinLength);
-    if (!AllDigits(pin)) return ErrorNumber(FErrorBase, kPinNotDigits);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kPinBlockUnknownFormat);
+    if (!CipherFits(format, cipher)) return ErrorNumber(FErrorBase, kPinBlockKeyLength);
+    if (pin.size() < kMinPin || pin.size() > kMaxPin)
+        return ErrorNumber(FErrorBase, kPinBlockPinLength);
+    if (!AllDigits(pin)) return ErrorNumber(FErrorBase, kPinBlockPinNotDigits);
     if (UsesPan(format)) {
         if (const std::int32_t problem = PanProblem(format, pan))
             return ErrorNumber(FErrorBase, problem);
@@ -243,7 +229,7 @@ std::int32_t TPinBlock::Build(TPinFormat format, BlockCipher& cipher, std::strin
         field[2 + i] = static_cast<std::uint8_t>(pin[i] - '0');
     }
     if (!Fill(format, FRandom, field, 2 + pin.size()))
-        return ErrorNumber(FErrorBase, kRandomFailed);
+        return ErrorNumber(FErrorBase, kPinBlockRandomFailed);
 
     std::string bytes(size, '\0');
     WipeOnExit wipeBytes(bytes);
@@ -267,8 +253,8 @@ std::int32_t TPinBlock::Build(TPinFormat format, BlockCipher& cipher, std::strin
 
 std::int32_t TPinBlock::Open(TPinFormat format, BlockCipher& cipher, std::string block,
                              std::string pan, std::string& pin) const {
-    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
-    if (!CipherFits(format, cipher)) return ErrorNumber(FErrorBase, kKeyLength);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kPinBlockUnknownFormat);
+    if (!CipherFits(format, cipher)) return ErrorNumber(FErrorBase, kPinBlockKeyLength);
     if (const std::int32_t problem = BlockAndPanProblem(format, block, pan))
         return ErrorNumber(FErrorBase, problem);
     const std::size_t size = BlockSizeOf(format);
@@ -304,9 +290,9 @@ std::int32_t TPinBlock::Fields(TPinFormat format, std::string key, std::string b
                                std::string pan, std::string& pinField,
                                std::string& panField) const {
     WipeOnExit wipeKey(key);
-    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kUnknownFormat);
+    if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kPinBlockUnknownFormat);
     auto cipher = MakeBlockCipher(KeyTypeOf(format), key);
-    if (cipher == nullptr) return ErrorNumber(FErrorBase, kKeyLength);
+    if (cipher == nullptr) return ErrorNumber(FErrorBase, kPinBlockKeyLength);
     if (const std::int32_t problem = BlockAndPanProblem(format, block, pan))
         return ErrorNumber(FErrorBase, problem);
     const std::size_t size = BlockSizeOf(format);
@@ -328,34 +314,34 @@ std::int32_t TPinBlock::Fields(TPinFormat format, std::string key, std::string b
 
 std::string TPinBlock::ErrorText(std::int32_t errorNumber) const {
     switch (ErrorCodeOf(errorNumber, FErrorBase)) {
-        case kUnknownFormat:
+        case kPinBlockUnknownFormat:
             return "unknown PIN block format (0, 1, 3 or 4)";
-        case kKeyLength:
+        case kPinBlockKeyLength:
             return "key does not fit the format (formats 0, 1 and 3 take a Triple-DES key of 16 "
                    "or 24 bytes, format 4 an AES key of 16, 24 or 32 bytes)";
-        case kPinLength:
+        case kPinBlockPinLength:
             return "PIN is not 4 to 12 digits long";
-        case kPinNotDigits:
+        case kPinBlockPinNotDigits:
             return "PIN holds a character that is not a digit";
-        case kBlockLength:
+        case kPinBlockBlockLength:
             return "PIN block is not 8 bytes";
-        case kBlockLength4:
+        case kPinBlockBlockLength4:
             return "PIN block is not 16 bytes (format 4)";
-        case kPanLength:
+        case kPinBlockPanLength:
             return "PAN is not 13 to 19 digits long";
-        case kPanLength4:
+        case kPinBlockPanLength4:
             return "PAN is not 12 to 19 digits long (format 4)";
-        case kPanNotDigits:
+        case kPinBlockPanNotDigits:
             return "PAN holds a character that is not a digit";
-        case kRandomFailed:
+        case kPinBlockRandomFailed:
             return "no random bytes for the fill";
-        case kControlNibble:
+        case kPinBlockControlNibble:
             return "control nibble is not the format's (wrong key, PAN or format?)";
-        case kLengthNibble:
+        case kPinBlockLengthNibble:
             return "PIN length nibble outside 4..12 (wrong key or PAN?)";
-        case kPinNibble:
+        case kPinBlockPinNibble:
             return "a PIN nibble is not a decimal digit (wrong key or PAN?)";
-        case kFillNibble:
+        case kPinBlockFillNibble:
             return "a fill nibble is not allowed by the format (wrong key or PAN?)";
         default:
             return "";

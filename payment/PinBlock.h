@@ -63,6 +63,24 @@
 
 namespace keymint {
 
+// The codes above by name: an error number less the error base.
+enum TPinBlockCode : std::int32_t {
+    kPinBlockUnknownFormat = 1,
+    kPinBlockKeyLength = 2,
+    kPinBlockPinLength = 3,
+    kPinBlockPinNotDigits = 4,
+    kPinBlockBlockLength = 5,
+    kPinBlockPanLength = 6,
+    kPinBlockPanNotDigits = 7,
+    kPinBlockRandomFailed = 8,
+    kPinBlockControlNibble = 9,
+    kPinBlockLengthNibble = 10,
+    kPinBlockPinNibble = 11,
+    kPinBlockFillNibble = 12,
+    kPinBlockBlockLength4 = 13,
+    kPinBlockPanLength4 = 14,
+};
+
 enum TPinFormat : std::uint8_t { Iso0Format = 0, Iso1Format = 1, Iso3Format = 3, Iso4Format = 4 };
 
 class TPinBlock {

@@ -3,6 +3,8 @@
 # Formats every C++ source and header of the project with clang-format 14 and
 # the committed .clang-format, or with --check only names the files that are
 # not formatted and exits 1. `cmake --build BUILD --target format` runs it.
+# Either way it refuses a relative include ("../cli/CliStreams.h"), which
+# would leave the layer's include folder, and exits 1 naming it.
 #
 #   scripts/format.sh [--check]
 set -euo pipefail
@@ -32,6 +34,17 @@ else
         sed 's|^\./||' | sort)
 fi
 [ ${#files[@]} -gt 0 ] || exit 0
+
+# Includes are written from the repository's root ("payment/Mac.h"). A
+# relative one ("../cli/CliStreams.h") is found beside the including file,
+# past the layer's own include folder, so the build would not refuse an
+# include from a layer above: it is refused here, in either mode.
+relative=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*/)?\.\.?/' "${files[@]}" || true)
+if [ -n "$relative" ]; then
+    echo "format: an include must be written from the repository's root (\"payment/Mac.h\"), not relative to its file:" >&2
+    echo "$relative" >&2
+    exit 1
+fi
 
 if [ "$check" = no ]; then
     "$format" -i "${files[@]}"

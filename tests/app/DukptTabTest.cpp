@@ -35,7 +35,7 @@ const std::string kAesPinKey = "AF8CB133A78F8DC2D1359F18527593FB";
 
 std::string CheckValueOf(DukptKeyType type, const std::string& keyHex) {
     std::string checkValue;
-    DukptKcvMethod method = DukptKcvMethod::Zeros;
+    KcvMethod method = KcvMethod::Zeros;
     DukptCheckValue(type, HexToBytes(keyHex), checkValue, method);
     return BytesToHex(checkValue);
 }
@@ -130,7 +130,7 @@ TEST_F(DukptTab, AesKeysOfTheSupplementsExample) {
         const int row = RowOf(name);
         ASSERT_GE(row, 0) << name;
         EXPECT_EQ(Cell(row, 1), "AES-128");
-        EXPECT_EQ(Cell(row, 2), "CMAC");
+        EXPECT_EQ(Cell(row, 2), "cmac");
         EXPECT_EQ(Cell(row, 3), CheckValueOf(DukptKeyType::Aes128, key)) << name;
         EXPECT_EQ(Cell(row, 4), BytesToHex(HexToBytes(key))) << name;
     }
@@ -208,11 +208,11 @@ INSTANTIATE_TEST_SUITE_P(Table, DukptRefusal, ::testing::Values(
     Refusal{"BDK of 15 bytes", kTdesBdk.substr(2), kTdesKsn, "DeriveDukptKeys",
             "BDK: 15 bytes: BDK length does not fit the scheme (Triple-DES 16 bytes, AES 16, 24 or 32)"},
     Refusal{"counter zero", kTdesBdk, "FFFF9876543210E00000", "DeriveDukptKeys",
-            "KSN: counter 000000 (0): counter 0 belongs to the initial key; no transaction uses it"},
+            "KSN: counter 000000 belongs to the initial key; no transaction uses it"},
     Refusal{"a counter with eleven one-bits", kTdesBdk, "FFFF9876543210E007FF", "DukptComputeMac",
-            "KSN: counter 0007FF (2047): counter has more one-bits than a device uses (Triple-DES 10, AES 16)"},
+            "KSN: counter 0007FF has 11 one-bits; a device skips counters with more than 10"},
     Refusal{"no counter after the last", kTdesBdk, "FFFF9876543210FFF800", "NextKsn",
-            "KSN: counter 1FF800 (2095104) is the last one; no counter follows"}),
+            "KSN: counter 1FF800 is the last one; no counter follows"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 // clang-format on
 
@@ -222,7 +222,7 @@ TEST_F(DukptTab, NextSkipsCountersWithTooManyOneBits) {
     EXPECT_EQ(tab->KsnField->Text(), "FF FF 98 76 54 32 10 E0 08 00");
     EXPECT_EQ(MessageOf(*tab), "Counter 000800 (2048)");
     tab->KsnField->SetText("1234567890123456FFFF0001");  // AES: past FFFF0000, the last
-    EXPECT_TRUE(tab->KsnParts->text().contains(QStringLiteral("counter past the last one")))
+    EXPECT_TRUE(tab->KsnParts->text().contains(QStringLiteral("is past the last one, FFFF0000")))
         << tab->KsnParts->text().toStdString();
 }
 

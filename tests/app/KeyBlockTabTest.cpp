@@ -135,7 +135,8 @@ TEST_F(KeyBlockTab, UnwrapsThePublishedBlocksAndNamesTheKbpksCheckValue) {
             KeyBlockKbpkCheckValue(example.block[0], HexToBytes(example.kbpk));
         EXPECT_EQ(Result(tab, "KeyBlockKeyKcv"), BytesToHex(keyCheckValue.value)) << example.name;
         EXPECT_EQ(Result(tab, "KeyBlockKbpkKcv"), BytesToHex(kbpkCheckValue.value)) << example.name;
-        EXPECT_NE(MessageOf(*tab).find("KBPK of KCV (" + kbpkCheckValue.method + ") " +
+        EXPECT_NE(MessageOf(*tab).find(std::string("KBPK of KCV (") +
+                                       KcvMethodName(kbpkCheckValue.method) + ") " +
                                        BytesToHex(kbpkCheckValue.value)),
                   std::string::npos)
             << MessageOf(*tab);
@@ -180,11 +181,11 @@ TEST_P(KeyBlockRefusal, SaysWhyAndShowsNoKey) {
 INSTANTIATE_TEST_SUITE_P(Table, KeyBlockRefusal, ::testing::Values(
     Refusal{"wrong KBPK", "", kVersionB.block, "UnwrapKeyBlock",
             "the MAC does not verify: either this is not the block's protection key (KBPK KCV "
-            "08D7B4) or the block was altered"},
+            "08 D7 B4) or the block was altered"},
     Refusal{"altered block", kVersionB.kbpk, kVersionB.block.substr(0, 20) + "0" + kVersionB.block.substr(21),
             "UnwrapKeyBlock",
             "the MAC does not verify: either this is not the block's protection key (KBPK KCV "
-            "F7BAA8) or the block was altered"},
+            "F7 BA A8) or the block was altered"},
     Refusal{"AES KBPK for version B", kVersionD.kbpk, kVersionB.block, "UnwrapKeyBlock",
             "version B needs a Triple-DES KBPK of 16 or 24 bytes; an AES KBPK needs version D "
             "(this KBPK has 32 bytes)"},

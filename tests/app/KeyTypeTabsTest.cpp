@@ -58,7 +58,7 @@ TEST_F(KeyTypeTabs, MacTabGivesCmacUnderAesAndThreeKeyTripleDes) {
     for (const Case& c : {
              Case{"AES-128 named", aesKey, int(KeyType::Aes), "6BC1BEE22E409F96E93D7E117393172A",
                   16, "07 0A 16 B4 6B 4D 41 44 F7 9B DD 9D D0 4A 28 7C",
-                  "16 bytes, KCV (CMAC) " + CheckValue(KeyType::Aes, KcvMethod::Cmac, aesKey)},
+                  "16 bytes, KCV (cmac) " + CheckValue(KeyType::Aes, KcvMethod::Cmac, aesKey)},
              Case{"three-key by length", tdesKey, -1, "", 8, "B7 A6 88 E1 22 FF AF 95",
                   "24 bytes, KCV (zeros) " + CheckValue(KeyType::Tdes, KcvMethod::Zeros, tdesKey)},
          }) {
@@ -73,7 +73,7 @@ TEST_F(KeyTypeTabs, MacTabGivesCmacUnderAesAndThreeKeyTripleDes) {
     // The method named instead of the type's.
     Choose(tab.KeyType->Method, int(KcvMethod::Cmac));
     EXPECT_EQ(tab.KeySource()->CheckValueText().toStdString(),
-              "24 bytes, KCV (CMAC) " + CheckValue(KeyType::Tdes, KcvMethod::Cmac, tdesKey));
+              "24 bytes, KCV (cmac) " + CheckValue(KeyType::Tdes, KcvMethod::Cmac, tdesKey));
     // A key whose length does not fit the type named is refused before the MAC.
     tab.KeySource()->UseOwnKey("0123456789ABCDEF");
     Choose(tab.KeyType->Type, int(KeyType::Aes));
@@ -105,8 +105,8 @@ TEST_F(KeyTypeTabs, GenerateGivesComponentsWithCheckValuesAndTheKeyOnlyOnRequest
     ASSERT_EQ(lines.size(), 3) << MessageOf(tab);
     std::string key(32, '\0');
     for (const QString& line : lines) {
-        // "Component 1: XX .. XX   KCV (CMAC) XX XX XX"
-        const QStringList halves = line.split(QStringLiteral("   KCV (CMAC) "));
+        // "Component 1: XX .. XX   KCV (cmac) XX XX XX"
+        const QStringList halves = line.split(QStringLiteral("   KCV (cmac) "));
         ASSERT_EQ(halves.size(), 2) << line.toStdString();
         const std::string part = HexToBytes(halves[0].section(u':', 1).toStdString());
         ASSERT_EQ(part.size(), 32u);

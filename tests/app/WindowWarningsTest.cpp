@@ -38,7 +38,7 @@ namespace {
 const std::string kKeyText = "01 23 45 67 89 AB CD EF FE DC BA 98 76 54 32 10";
 const std::string kOtherKeyText = "FE DC BA 98 76 54 32 10 01 23 45 67 89 AB CD EF";
 const char kStaleTc[] =
-    "Variant TC was made from another key (KCV 08D7B4); the key field now holds KCV ";
+    "Variant TC was made from another key (KCV 08 D7 B4); the key field now holds KCV ";
 
 class WindowWarnings : public WindowTest {
 protected:

@@ -60,7 +60,7 @@ TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
     EXPECT_TRUE(bench->isVisible());
     EXPECT_TRUE(bench->isWindow());
     EXPECT_FALSE(bench->isModal());
-    ASSERT_EQ(bench->Tabs->count(), 9);
+    ASSERT_EQ(bench->Tabs->count(), 10);
     EXPECT_EQ(bench->Tabs->tabText(3), QLatin1String("&Diagnosis"));
     EXPECT_NE(bench->pos(), form->Frame().pos()) << "workbench over the main window";
     // The main window stays usable while it is open.
@@ -401,7 +401,7 @@ TEST_F(Workbench, WhyDontTheseMatchDiagnosesTheMainWindowAsItStands) {
     SetText("Edit1", "FE DC BA 98 76 54 32 10 01 23 45 67 89 AB CD EF");
     Press(&tab, "WhyNoMatch");
     EXPECT_TRUE(tab.ReportText().contains(QLatin1String(
-        "Likely cause, no match: The variant fields were made from another key (KCV 08D7B4)")))
+        "Likely cause, no match: The variant fields were made from another key (KCV 08 D7 B4)")))
         << tab.ReportText().toStdString();
 
     form->Edit1->SetText("01 23");
@@ -419,7 +419,7 @@ TEST_F(Workbench, AStaleVariantIsNamedInTheTabsAndLeadsTheirMessages) {
     form->RadioGroup1->SetItemIndex(2);  // "Variant MAC Send"
     const std::string otherKey = "FE DC BA 98 76 54 32 10 01 23 45 67 89 AB CD EF";
     SetText("Edit1", otherKey);
-    const std::string warning = "Variant MAC Send was made from another key (KCV 08D7B4)";
+    const std::string warning = "Variant MAC Send was made from another key (KCV 08 D7 B4)";
     auto warnings = [&] {
         std::string all;
         for (int i = 0; i < bench->Tabs->count(); ++i) {

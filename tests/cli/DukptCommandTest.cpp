@@ -67,8 +67,8 @@ TEST(DukptCommand, AesKeysAsJson) {
     EXPECT_EQ(json["keys"][1]["key"], "4F21B565BAD9835E112B6465635EAE44");
     EXPECT_EQ(json["keys"][3]["name"], "PIN encryption");
     EXPECT_EQ(json["keys"][3]["key"], "AF8CB133A78F8DC2D1359F18527593FB");
-    EXPECT_EQ(json["keys"][3]["kcv_method"], "CMAC");
-    EXPECT_EQ(json["keys"][3]["kcv"].get<std::string>().size(), 10u);
+    EXPECT_EQ(json["keys"][3]["kcv_method"], "cmac");
+    EXPECT_EQ(json["keys"][3]["kcv"].get<std::string>().size(), 6u);
 
     const auto tdes3 = RunInProcess(Args(
         {"dukpt", "keys", "--bdk", kAesBdk, "--ksn", kAesKsn, "--working-key", "tdes3", "--json"}));
@@ -97,9 +97,9 @@ TEST(DukptCommand, Table) {
         {"next KSN after the last", {"dukpt", "next-ksn", last}, "", 1, "", "keymint-cli dukpt next-ksn: KSN: counter 1FF800 is the last one; no counter follows"},
         {"next KSN past the end", {"dukpt", "next-ksn", "1234567890123456FFFFFFFF"}, "", 1, "", "keymint-cli dukpt next-ksn: KSN: counter FFFFFFFF is past the last one, FFFF0000"},
 
-        {"KSN of 9 bytes", {"dukpt", "keys", "--bdk", kTdesBdk, "--ksn", "FFFF9876543210E000"}, "", 1, "", "keymint-cli dukpt keys: --ksn: 9 bytes, a KSN has 10 (Triple-DES) or 12 (AES)"},
+        {"KSN of 9 bytes", {"dukpt", "keys", "--bdk", kTdesBdk, "--ksn", "FFFF9876543210E000"}, "", 1, "", "keymint-cli dukpt keys: --ksn: 9 bytes: KSN is not 10 bytes (Triple-DES) or 12 bytes (AES)"},
         {"KSN not hex", {"dukpt", "keys", "--bdk", kTdesBdk, "--ksn", "FFFF9876543210E0000G"}, "", 1, "", "keymint-cli dukpt keys: --ksn: character 20 ('G') is not a hex digit"},
-        {"KSN of the other scheme", {"dukpt", "keys", "--bdk", kAesBdk, "--ksn", kTdesKsn, "--scheme", "aes"}, "", 1, "", "keymint-cli dukpt keys: --ksn: 10 bytes, an AES KSN has 12"},
+        {"KSN of the other scheme", {"dukpt", "keys", "--bdk", kAesBdk, "--ksn", kTdesKsn, "--scheme", "aes"}, "", 1, "", "keymint-cli dukpt keys: --ksn: 10 bytes: KSN length does not fit the scheme (Triple-DES 10 bytes, AES 12)"},
         {"unknown scheme", {"dukpt", "keys", "--bdk", kAesBdk, "--ksn", kTdesKsn, "--scheme", "des"}, "", 2, "", "keymint-cli dukpt keys: --scheme takes tdes or aes"},
         {"counter 0", {"dukpt", "keys", "--bdk", kTdesBdk, "--ksn", "FFFF9876543210E00000"}, "", 1, "", "keymint-cli dukpt keys: --ksn: counter 000000 belongs to the initial key; no transaction uses it"},
         {"counter 1FFFFF", {"dukpt", "pin", "encrypt", "--bdk", kTdesBdk, "--ksn", "FFFF98765432101FFFFF", "--pan", kPan, "1234"}, "", 1, "", "keymint-cli dukpt pin encrypt: --ksn: counter 1FFFFF is past the last one, 1FF800"},
@@ -124,9 +124,9 @@ TEST(DukptCommand, Table) {
         {"unknown subcommand", {"dukpt", "derive"}, "", 2, "", "keymint-cli dukpt: the first argument is ik, keys, pin, mac, data or next-ksn"},
         {"pin without a direction", {"dukpt", "pin", "--bdk", kTdesBdk}, "", 2, "", "keymint-cli dukpt pin: the next argument is encrypt or decrypt"},
         {"key and PIN both on standard input", {"dukpt", "pin", "encrypt", "--bdk-file", "-", "--ksn", kTdesKsn, "--pan", kPan}, kTdesBdk + "\n", 2, "", "keymint-cli dukpt pin encrypt: standard input cannot give both the key and the text"},
-        {"an AES BDK's KCV by CMAC (openssl mac CMAC over a zero block)", {"dukpt", "ik", "--bdk", kAesBdk, "--expect-kcv", "FF0BD7C455", "--ksn", kAesKsn, "--format", "hex"}, "", 0, "initial key: " + kAesIk + " (KCV CMAC 05EF4531EC)\n", ""},
-        {"an initial key's KCV too long for its method", {"dukpt", "keys", "--ik", kTdesIk, "--expect-kcv", "AF8C07AA", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: --expect-kcv: 4 bytes, a zeros check value here has 1 to 3"},
-        {"a mistyped key stopped by its KCV", {"dukpt", "keys", "--bdk", kTdesBdk, "--expect-kcv", "08D7B5", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: BDK: KCV mismatch: expected 08 D7 B5, computed 08 D7 B4 (zeros)"},
+        {"an AES BDK's KCV by CMAC (openssl mac CMAC over a zero block)", {"dukpt", "ik", "--bdk", kAesBdk, "--expect-kcv", "FF0BD7C455", "--ksn", kAesKsn, "--format", "hex"}, "", 0, "initial key: " + kAesIk + " (KCV cmac 05EF45)\n", ""},
+        {"an initial key's KCV too long for its method", {"dukpt", "keys", "--ik", kTdesIk, "--expect-kcv", "AF8C07AABBCCDDEEFF", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: --expect-kcv: 9 bytes, a key check value has 1 to 8"},
+        {"a mistyped key stopped by its KCV", {"dukpt", "keys", "--bdk", kTdesBdk, "--expect-kcv", "08D7B5", "--ksn", kTdesKsn}, "", 1, "", "keymint-cli dukpt keys: key: KCV mismatch: expected 08 D7 B5, computed 08 D7 B4"},
     }, {kTdesBdk, kTdesIk, kAesBdk, kAesIk, "1234"});
     // clang-format on
 }

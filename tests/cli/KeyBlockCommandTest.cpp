@@ -99,16 +99,16 @@ TEST(KeyBlockCommand, Table) {
     };
     // clang-format off
     testing::RunCommandCases({
-        {"another KBPK", {"key-block", "unwrap", "--kbpk", kOtherKbpk, kB}, "", 4, "", unwrap + "the MAC does not verify: either this is not the block's protection key (KBPK KCV 08D7B4) or the block was altered"},
-        {"an altered block", {"key-block", "unwrap", "--kbpk", kCKbpk, kC.substr(0, 50) + (kC[50] == '0' ? "1" : "0") + kC.substr(51)}, "", 4, "", unwrap + "the MAC does not verify: either this is not the block's protection key (KBPK KCV 2F0EEA) or the block was altered"},
+        {"another KBPK", {"key-block", "unwrap", "--kbpk", kOtherKbpk, kB}, "", 4, "", unwrap + "the MAC does not verify: either this is not the block's protection key (KBPK KCV 08 D7 B4) or the block was altered"},
+        {"an altered block", {"key-block", "unwrap", "--kbpk", kCKbpk, kC.substr(0, 50) + (kC[50] == '0' ? "1" : "0") + kC.substr(51)}, "", 4, "", unwrap + "the MAC does not verify: either this is not the block's protection key (KBPK KCV 2F 0E EA) or the block was altered"},
         {"an AES KBPK for version B", {"key-block", "unwrap", "--kbpk", std::string(64, 'A'), kB}, "", 1, "", unwrap + "version B needs a Triple-DES KBPK of 16 or 24 bytes; an AES KBPK needs version D (this KBPK has 32 bytes)"},
         {"KBPK of no length at all", {"key-block", "unwrap", "--kbpk", kBKbpk.substr(2), kB}, "", 1, "", unwrap + "KBPK: 15 bytes, a KBPK has 8, 16, 24 or 32 bytes"},
         {"no KBPK", {"key-block", "unwrap", kB}, "", 2, "", unwrap + "the KBPK is missing: give --kbpk, --kbpk-file or --kbpk-env"},
         {"KBPK twice", {"key-block", "unwrap", "--kbpk", kBKbpk, "--kbpk-env", "X", kB}, "", 2, "", unwrap + "give the KBPK once: --kbpk, --kbpk-file or --kbpk-env"},
         {"KBPK and block both on stdin", {"key-block", "unwrap", "--kbpk", "-"}, kBKbpk, 2, "", unwrap + "standard input cannot give both the KBPK and the block"},
         {"expected KCV matches", {"key-block", "unwrap", "--kbpk", kBKbpk, "--expect-kcv", "F7BA", "--format", "raw", kB}, "", 0, Raw(kBKey), ""},
-        {"expected KCV differs", {"key-block", "unwrap", "--kbpk", kBKbpk, "--expect-kcv", "08D7B4", kB}, "", 1, "", unwrap + "KBPK: KCV mismatch: expected 08 D7 B4, computed F7 BA A8 (zeros)"},
-        {"expected KCV too long for its method", {"key-block", "unwrap", "--kbpk", kBKbpk, "--expect-kcv", "F7BAA8FF", kB}, "", 1, "", unwrap + "--expect-kcv: 4 bytes, the KBPK's check value by the zeros method has 1 to 3"},
+        {"expected KCV differs", {"key-block", "unwrap", "--kbpk", kBKbpk, "--expect-kcv", "08D7B4", kB}, "", 1, "", unwrap + "KBPK: KCV mismatch: expected 08 D7 B4, computed F7 BA A8"},
+        {"expected KCV longer than a block", {"key-block", "unwrap", "--kbpk", kBKbpk, "--expect-kcv", "F7BAA8FFFFFFFFFFFF", kB}, "", 1, "", unwrap + "--expect-kcv: 9 bytes, a key check value has 1 to 8"},
         {"a damaged block, before the KBPK is tried", {"key-block", "unwrap", "--kbpk", kOtherKbpk, "B0096" + kB.substr(5)}, "", 1, "", unwrap + "the length field says 96 characters, but the block has 80"},
         {"JSON of raw bytes", {"key-block", "unwrap", "--json", "--format", "raw", "--kbpk", kBKbpk, kB}, "", 2, "", unwrap + "--json needs a text --format: spaced, hex or base64"},
         {"inspect a block with a line break inside", {"key-block", "inspect", kB.substr(0, 10) + "\n" + kB.substr(11)}, "", 1, "", "keymint-cli key-block inspect: header character 11 is byte 0A, not printable ASCII as a header must be"},

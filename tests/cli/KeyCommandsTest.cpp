@@ -58,6 +58,13 @@ TEST(KeyCommands, VariantsTable) {
          "MAC Receive: 45670123CDEF89ABBA98FEDC32107654 (KCV E22229)\n"
          "Encryption: 89ABCDEF0123456776543210FEDCBA98 (KCV EB7A8D)\n"
          "PIN: CDEF89AB4567012332107654BA98FEDC (KCV 299CD2)\n", ""},
+        // The method as every command spells it (CMAC values by openssl mac CMAC).
+        {{"variants", "--kcv", "--kcv-method", "cmac", "--format", "hex", kKey}, 0,
+         "TC: 1032547698BADCFEEFCDAB8967452301 (KCV cmac CC1B23)\n"
+         "MAC Send: 23016745AB89EFCDDCFE98BA54761032 (KCV cmac BE80C2)\n"
+         "MAC Receive: 45670123CDEF89ABBA98FEDC32107654 (KCV cmac BD8D87)\n"
+         "Encryption: 89ABCDEF0123456776543210FEDCBA98 (KCV cmac E1414C)\n"
+         "PIN: CDEF89AB4567012332107654BA98FEDC (KCV cmac FC2AEC)\n", ""},
         {{"variants", "", }, 1, "", "keymint-cli variants: key: 0 bytes, a double-length key has 16\n"},
         {{"variants", kKey + "00"}, 1, "", "keymint-cli variants: key: 17 bytes, a double-length key has 16\n"},
         {{"variants", kKey.substr(0, 30)}, 1, "", "keymint-cli variants: key: 15 bytes, a double-length key has 16\n"},

@@ -90,7 +90,7 @@ TEST(KeyGenerateCommand, TheKeyIsShownOnlyWhenAskedFor) {
     const auto alone = RunInProcess({"key", "generate", "--key-type", "aes", "--length", "16"});
     ASSERT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(alone.out.rfind("key: ", 0), 0u);
-    EXPECT_NE(alone.out.find("\nkey KCV (CMAC): "), std::string::npos);
+    EXPECT_NE(alone.out.find("\nkey KCV (cmac): "), std::string::npos);
     EXPECT_NE(alone.out,
               RunInProcess({"key", "generate", "--key-type", "aes", "--length", "16"}).out)
         << "a fresh key every time";

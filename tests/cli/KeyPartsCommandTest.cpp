@@ -47,9 +47,10 @@ TEST(KeyPartsCommand, CombineShowsEveryCheckValue) {
     EXPECT_EQ(mismatch.out, "") << "no key when the check value differs";
     EXPECT_NE(mismatch.err.find("component 3 KCV: 93 DC F8\n"), std::string::npos)
         << "the components' values show which one was mistyped";
-    EXPECT_NE(mismatch.err.find("keymint-cli key-parts combine: KCV mismatch: expected 12 5E 26, "
-                                "computed 12 5E 25\n"),
-              std::string::npos);
+    EXPECT_NE(
+        mismatch.err.find("keymint-cli key-parts combine: key: KCV mismatch: expected 12 5E 26, "
+                          "computed 12 5E 25\n"),
+        std::string::npos);
 }
 
 TEST(KeyPartsCommand, Table) {
@@ -105,9 +106,9 @@ TEST(KeyPartsCommand, CombinesThreeKeyAndAesComponents) {
     EXPECT_EQ(aes.status, 0);
     EXPECT_EQ(aes.out, kAB);
     EXPECT_EQ(aes.err,
-              "component 1 KCV (CMAC): 20 90 A6\n"
-              "component 2 KCV (CMAC): BA 64 F0\n"
-              "key KCV (CMAC): 53 9A 49\n")
+              "component 1 KCV (cmac): 20 90 A6\n"
+              "component 2 KCV (cmac): BA 64 F0\n"
+              "key KCV (cmac): 53 9A 49\n")
         << "no parity warning for AES";
     const auto expected = RunInProcess(
         {"key-parts", "combine", "--key-type", "aes", "--expect-kcv", "539A49", kPartA, kPartB});

@@ -207,7 +207,7 @@ TEST(Dukpt, EveryKeyWithItsCheckValue) {
     ASSERT_EQ(tdesKeys.size(), tdesNames.size());
     for (std::size_t i = 0; i < tdesKeys.size(); ++i) {
         EXPECT_EQ(tdesKeys[i].name, tdesNames[i]);
-        EXPECT_EQ(tdesKeys[i].method, DukptKcvMethod::Zeros);
+        EXPECT_EQ(tdesKeys[i].method, KcvMethod::Zeros);
         std::string expected;
         ASSERT_TRUE(KeyCheckValue(tdesKeys[i].key, expected));
         EXPECT_EQ(tdesKeys[i].checkValue, expected) << tdesNames[i];
@@ -225,8 +225,8 @@ TEST(Dukpt, EveryKeyWithItsCheckValue) {
     for (std::size_t i = 0; i < aesKeys.size(); ++i) {
         EXPECT_EQ(aesKeys[i].name, aesNames[i]);
         EXPECT_EQ(aesKeys[i].type, DukptKeyType::Aes128);
-        EXPECT_EQ(aesKeys[i].method, DukptKcvMethod::Cmac);
-        EXPECT_EQ(aesKeys[i].checkValue.size(), 5u);
+        EXPECT_EQ(aesKeys[i].method, KcvMethod::Cmac);
+        EXPECT_EQ(aesKeys[i].checkValue.size(), kDefaultKcvLength);
     }
     // The PIN key's CMAC check value, from the SP 800-38B definition worked
     // by OpenSSL: a complete block is XORed with K1 = dbl(E(0)) and enciphered.
@@ -239,13 +239,13 @@ TEST(Dukpt, EveryKeyWithItsCheckValue) {
     }
     if (carry) k1[15] ^= '\x87';
     const std::string tag = testing::OpenSslRun("AES-128-ECB", true, aesKeys[3].key, "", k1);
-    EXPECT_EQ(BytesToHex(aesKeys[3].checkValue), BytesToHex(tag.substr(0, 5)));
+    EXPECT_EQ(BytesToHex(aesKeys[3].checkValue), BytesToHex(tag.substr(0, kDefaultKcvLength)));
 
     ASSERT_EQ(aes.SetWorkingKeyType(DukptKeyType::Tdes3), DukptError::None);
     aesKeys = aes.AllKeys();
     EXPECT_EQ(aesKeys[1].type, DukptKeyType::Aes128) << "the derivation keys keep the BDK's type";
     EXPECT_EQ(aesKeys[3].type, DukptKeyType::Tdes3);
-    EXPECT_EQ(aesKeys[3].method, DukptKcvMethod::Zeros);
+    EXPECT_EQ(aesKeys[3].method, KcvMethod::Zeros);
     EXPECT_EQ(aesKeys[3].checkValue,
               testing::OpenSslRun("DES-EDE3-ECB", true, aesKeys[3].key, "", std::string(8, '\0'))
                   .substr(0, 3));

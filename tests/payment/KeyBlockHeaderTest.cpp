@@ -113,6 +113,15 @@ TEST(KeyBlockHeader, OptionalBlocksTakenApart) {
         {"KS", "12345",
          "key serial number=12345 (not 20 hex digits (TDES DUKPT) or 24 (AES DUKPT): shown as "
          "it stands)\n"},
+        // Read as the KSN it is: lower-case hex as dukpt would take it.
+        {"KS", "ffff9876543210e00012",
+         "key set identifier=FFFF987654 (identifies the BDK (TDES DUKPT))\n"
+         "device identifier=19087 (19 bits)\n"
+         "transaction counter=18 (21 bits)\n"
+         "initial KSN=FFFF9876543210E00000 (the counter bits cleared)\n"},
+        {"KS", "FFFF9876543210E000120",
+         "key serial number=FFFF9876543210E000120 (not 20 hex digits (TDES DUKPT) or 24 (AES "
+         "DUKPT): shown as it stands)\n"},
         {"IK", "1234567890123456",
          "BDK identifier=12345678 (AES DUKPT)\nderivation identifier=90123456 ()\n"},
         {"KC", "01A1B2C3D4E5", "method=01 (CMAC of a zero block)\ncheck value=A1B2C3D4E5 ()\n"},

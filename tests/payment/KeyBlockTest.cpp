@@ -66,20 +66,21 @@ TEST(KeyBlock, KnownBlocksUnwrapAndWrapBitForBit) {
     }
 }
 
-// The check value names its method: zeros for Triple-DES and DES keys, CMAC
+// The check value names its method: zeros for Triple-DES and DES keys, cmac
 // for AES keys (ANSI X9.24-1:2017).
 TEST(KeyBlock, UnwrappedKeyCheckValueNamesItsMethod) {
     const struct {
         std::size_t vector;
-        const char* method;
+        KcvMethod method;
         const char* value;
     } cases[] = {
         // Triple-DES F039..8F: E(0) under the key, first 3 bytes.
-        {0, "zeros", "CB9DEA"},
+        {0, KcvMethod::Zeros, "CB9DEA"},
         // DES FEDCBA9876543210.
-        {7, "zeros", "A68CDC"},
-        // AES-128 3F41..B8: CMAC of a zero block, first 5 bytes.
-        {3, "cmac", "08793E25AB"},
+        {7, KcvMethod::Zeros, "A68CDC"},
+        // AES-128 3F41..B8: CMAC of a zero block, first 3 bytes shown (the
+        // KC block carries 5).
+        {3, KcvMethod::Cmac, "08793E"},
     };
     for (const auto& c : cases) {
         const auto& v = testing::kKeyBlockVectors[c.vector];
@@ -249,12 +250,12 @@ TEST(KeyBlock, MacFailureNamesTheKbpksCheckValue) {
     EXPECT_EQ(VerifyKeyBlock(b.block, wrongTdes, problem), KeyBlockFault::MacMismatch);
     EXPECT_EQ(problem,
               "the MAC does not verify: either this is not the block's protection key (KBPK KCV "
-              "08D7B4) or the block was altered");
+              "08 D7 B4) or the block was altered");
     EXPECT_EQ(VerifyKeyBlock(d.block, wrongAes, problem), KeyBlockFault::MacMismatch);
     // CMAC of a zero block under AES-128 000102..0F.
-    EXPECT_NE(
-        problem.find("(KBPK KCV " + Hex(KeyBlockKbpkCheckValue('D', wrongAes).value) + " by CMAC)"),
-        std::string::npos)
+    EXPECT_NE(problem.find("(KBPK KCV " + BytesToHex(KeyBlockKbpkCheckValue('D', wrongAes).value) +
+                           " by cmac)"),
+              std::string::npos)
         << problem;
     EXPECT_EQ(VerifyKeyBlock(b.block, HexToBytes(b.kbpk), problem), KeyBlockFault::None);
 }
