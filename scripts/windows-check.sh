@@ -19,6 +19,7 @@ cd "$(dirname "$0")/.."
 [ $# -eq 2 ] || { echo "usage: $0 LINUX_KEYMINT_CLI WINDOWS_KEYMINT_CLI_EXE" >&2; exit 2; }
 linux=$(realpath "$1")
 exe=$(realpath "$2")
+sources=$PWD
 # Arguments reach Wine as UTF-8 only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 
@@ -63,6 +64,10 @@ own=(
     'keymint-cli des-file encrypt --mode cbc --key 0123456789ABCDEF --iv 0011223344556677 plain.bin folder'
 )
 random_output='key generate|key-block wrap'
+# Wine's CNG (unlike Windows') has no RSA without padding, which offline
+# authentication needs: where the .exe says so, an example that checks a
+# chain cannot be compared, and is counted apart rather than as a failure.
+no_raw_rsa="the system's CNG has no public operation without padding"
 
 # run SIDE COMMAND...: each command in the same shell (an export holds for
 # the commands after it), keymint-cli being the side's program; one output,
@@ -76,6 +81,8 @@ run() {
         printf '0123456789ABCDEFFEDCBA9876543210\n' >key.hex
         printf '0123456789ABCDEFFEDCBA9876543210\r\n' >key-crlf.hex
         printf 'line one\nline two\r\n\032\000\377 end' >plain.bin
+        # The README's offline authentication examples read these.
+        mkdir -p tests/cli && cp -R "$sources/tests/cli/oda" tests/cli/
         if [ "$side" = linux ]; then
             keymint-cli() { "$linux" "$@"; }
         else
@@ -90,13 +97,16 @@ run() {
 }
 : >"$work/empty"
 cases=("${examples[@]}" "${own[@]}")
+not_compared=()
 run linux "${cases[@]}"
 run windows "${cases[@]}"
 
 for i in "${!cases[@]}"; do
     command=${cases[$i]}
     l=$work/linux/$i w=$work/windows/$i
-    if ! cmp -s "$l.status" "$w.status"; then
+    if [[ $command == *"emv oda"* ]] && grep -qF "$no_raw_rsa" "$w.err"; then
+        not_compared+=("$command")
+    elif ! cmp -s "$l.status" "$w.status"; then
         fail "exit status $(cat "$w.status") on Windows, $(cat "$l.status") on Linux: $command"
     elif [[ $command =~ $random_output ]]; then
         [ "$(wc -l <"$l.out")" = "$(wc -l <"$w.out")" ] ||
@@ -109,7 +119,10 @@ for i in "${!cases[@]}"; do
         diff "$l.err" "$w.err" | head -6 >&2
     fi
 done
-compared=${#cases[@]}
+compared=$((${#cases[@]} - ${#not_compared[@]}))
+for command in "${not_compared[@]}"; do
+    printf 'windows-check: not compared, as this CNG has no RSA without padding: %s\n' "$command" >&2
+done
 
 # CR LF input gives what LF input gives.
 first_own=${#examples[@]}
