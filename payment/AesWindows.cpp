@@ -3,15 +3,12 @@
 // padding.
 #include "payment/Aes.h"
 
-#include <windows.h>
-// bcrypt.h needs windows.h first.
-#include <bcrypt.h>
-
 #include <array>
 #include <climits>
 #include <stdexcept>
 
 #include "cipher/SecureWipe.h"
+#include "payment/CngProvider.h"
 
 namespace keymint {
 namespace {
@@ -20,41 +17,10 @@ constexpr std::size_t kBlock = 16;
 
 // The AES provider in each chaining mode, opened once per process on first
 // use and closed at exit.
-class Providers {
-public:
-    Providers() {
-        const wchar_t* modes[] = {BCRYPT_CHAIN_MODE_ECB, BCRYPT_CHAIN_MODE_CBC};
-        for (std::size_t i = 0; i < FHandles.size(); ++i) {
-            BCRYPT_ALG_HANDLE handle = nullptr;
-            if (!BCRYPT_SUCCESS(
-                    BCryptOpenAlgorithmProvider(&handle, BCRYPT_AES_ALGORITHM, nullptr, 0)))
-                continue;
-            const auto* mode = reinterpret_cast<const UCHAR*>(modes[i]);
-            const ULONG size = static_cast<ULONG>((wcslen(modes[i]) + 1) * sizeof(wchar_t));
-            if (!BCRYPT_SUCCESS(BCryptSetProperty(handle, BCRYPT_CHAINING_MODE,
-                                                  const_cast<UCHAR*>(mode), size, 0))) {
-                BCryptCloseAlgorithmProvider(handle, 0);
-                continue;
-            }
-            FHandles[i] = handle;
-        }
-    }
-    ~Providers() {
-        for (BCRYPT_ALG_HANDLE handle : FHandles)
-            if (handle != nullptr) BCryptCloseAlgorithmProvider(handle, 0);
-    }
-    Providers(const Providers&) = delete;
-    Providers& operator=(const Providers&) = delete;
-
-    BCRYPT_ALG_HANDLE Get(bool cbc) const { return FHandles[cbc ? 1 : 0]; }
-
-private:
-    std::array<BCRYPT_ALG_HANDLE, 2> FHandles{};
-};
-
 BCRYPT_ALG_HANDLE AesProvider(bool cbc) {
-    static const Providers providers;
-    return providers.Get(cbc);
+    static const CngProvider ecb(BCRYPT_AES_ALGORITHM, BCRYPT_CHAIN_MODE_ECB);
+    static const CngProvider cbcProvider(BCRYPT_AES_ALGORITHM, BCRYPT_CHAIN_MODE_CBC);
+    return cbc ? cbcProvider.Get() : ecb.Get();
 }
 
 // A CNG key of its own for one mode; the system keeps the key schedule and

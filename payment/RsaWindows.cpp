@@ -3,15 +3,13 @@
 // imported from its numbers and the operation run without padding.
 #include "payment/Rsa.h"
 
-#include <windows.h>
-// bcrypt.h needs windows.h first.
-#include <bcrypt.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "payment/CngProvider.h"
 
 namespace keymint {
 namespace {
@@ -19,27 +17,6 @@ namespace {
 // STATUS_NOT_IMPLEMENTED, which ntstatus.h defines only against windows.h's
 // own definitions.
 constexpr NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002UL);
-
-// The RSA provider, opened once per process on first use and closed at
-// exit; null when the system has none.
-class Provider {
-public:
-    Provider() {
-        if (!BCRYPT_SUCCESS(
-                BCryptOpenAlgorithmProvider(&FHandle, BCRYPT_RSA_ALGORITHM, nullptr, 0)))
-            FHandle = nullptr;
-    }
-    ~Provider() {
-        if (FHandle != nullptr) BCryptCloseAlgorithmProvider(FHandle, 0);
-    }
-    Provider(const Provider&) = delete;
-    Provider& operator=(const Provider&) = delete;
-
-    BCRYPT_ALG_HANDLE Get() const { return FHandle; }
-
-private:
-    BCRYPT_ALG_HANDLE FHandle = nullptr;
-};
 
 class Key {
 public:
@@ -104,7 +81,7 @@ bool RsaPublic(const std::string& modulus, const std::string& exponent, const st
     std::memcpy(blob.data() + sizeof header, e.data(), e.size());
     std::memcpy(blob.data() + sizeof header + e.size(), n.data(), n.size());
 
-    static const Provider provider;
+    static const CngProvider provider(BCRYPT_RSA_ALGORITHM);
     BCRYPT_KEY_HANDLE handle = nullptr;
     if (provider.Get() == nullptr ||
         !BCRYPT_SUCCESS(BCryptImportKeyPair(provider.Get(), nullptr, BCRYPT_RSAPUBLIC_BLOB, &handle,

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/CommandCases.h"
+#include "tests/support/Environment.h"
 
 namespace keymint {
 namespace {
@@ -69,11 +70,11 @@ TEST(EmvCryptogramCommand, Explain) {
         RunInProcess(Emv({"arqc", "--imk-env", "KEYMINT_TEST_IMK", "--pan", "1234567890123456",
                           "--cvn", "visa-18", "--tlv", kVisaTlv, "--explain", "--format", "hex"}));
     EXPECT_EQ(r.status, 1) << "the variable is not set yet";
-    ::setenv("KEYMINT_TEST_IMK", kImk.c_str(), 1);
+    ASSERT_TRUE(testing::SetEnvironment("KEYMINT_TEST_IMK", kImk));
     const auto s = RunInProcess(Emv({"arqc", "--imk-env", "KEYMINT_TEST_IMK", "--pan",
                                      "1234567890123456", "--cvn", "visa-18", "--tlv", kVisaTlv,
                                      "--explain", "--format", "hex", "--expect-kcv", "08D7B4"}));
-    ::unsetenv("KEYMINT_TEST_IMK");
+    testing::UnsetEnvironment("KEYMINT_TEST_IMK");
     EXPECT_EQ(s.status, 0) << s.err;
     EXPECT_EQ(s.out,
               "version: visa-18: option B, common session key, padding 2, the whole 9F10; ARPC "
