@@ -283,6 +283,11 @@ cmd_windows() {
     # counted against the first test. One Wine server serves every run that
     # follows, rather than one started for each, and ends with the command.
     [ -d "$WINEPREFIX" ] || phase "wine prefix" wineboot --init
+    # The server that set the prefix up lingers a few seconds, and a second
+    # one refuses to start beside it: the prefix's own server is ended first
+    # (a private prefix, so nothing else uses it).
+    wineserver -k 2>/dev/null || true
+    wineserver -w
     wineserver -p
     trap 'wineserver -k 2>/dev/null || true' EXIT
     phase "ctest $WINDOWS_BUILD_DIR (Wine)" \
