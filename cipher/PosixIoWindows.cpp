@@ -52,7 +52,15 @@ int OpenFile(const char* path, int flags, mode_t mode) {
     std::wstring name;
     if (!SystemPath(path, name)) return -1;
     const int permission = (mode & 0200) != 0 ? _S_IREAD | _S_IWRITE : _S_IREAD;
-    return ::_wopen(name.c_str(), flags | _O_BINARY, permission);
+    const int fd = ::_wopen(name.c_str(), flags | _O_BINARY, permission);
+    // The C library says EACCES for a folder; POSIX systems say what it is,
+    // and the messages are to be the same on both.
+    if (fd < 0 && errno == EACCES) {
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            errno = EISDIR;
+    }
+    return fd;
 }
 
 int CloseFile(int fd) { return ::_close(fd); }

@@ -63,8 +63,15 @@ const char kKeyBlockUsage[] =
     "  4  unwrap: the MAC does not verify: not the block's KBPK, or an altered\n"
     "     block\n";
 
-const std::vector<KnownOption> kKbpkOptions = {
-    {"--kbpk", true}, {"--kbpk-file", true}, {"--kbpk-env", true}};
+// A function rather than a global: the subcommands' shapes, globals of
+// other files, are made from it, and the order in which the globals of two
+// files are made is not fixed (the Windows build made the shapes first, and
+// key-block wrap knew no --kbpk).
+const std::vector<KnownOption>& KbpkOptions() {
+    static const std::vector<KnownOption> options = {
+        {"--kbpk", true}, {"--kbpk-file", true}, {"--kbpk-env", true}};
+    return options;
+}
 
 namespace {
 

@@ -19,7 +19,7 @@ namespace keymint {
 extern const char kKeyBlockUsage[];
 
 // --kbpk, --kbpk-file and --kbpk-env.
-extern const std::vector<KnownOption> kKbpkOptions;
+const std::vector<KnownOption>& KbpkOptions();
 
 std::vector<KnownOption> Joined(std::vector<KnownOption> a, const std::vector<KnownOption>& b);
 

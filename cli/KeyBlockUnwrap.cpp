@@ -15,7 +15,7 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
     const CommandShape shape{
         .name = "key-block unwrap",
         .usage = kKeyBlockUsage,
-        .options = Joined({{"--json", false}, {"--expect-kcv", true}}, kKbpkOptions),
+        .options = Joined({{"--json", false}, {"--expect-kcv", true}}, KbpkOptions()),
         .maxPositionals = 1,
         .printsBytes = true};
     ParsedArguments parsed;

@@ -21,7 +21,7 @@ const CommandShape kWrapShape{.name = "key-block wrap",
                                                  {"--kp", false},
                                                  {"--mask-length", true},
                                                  {"--json", false}},
-                                                kKbpkOptions),
+                                                KbpkOptions()),
                               .key = KeyPlace::Positional};
 
 const KeyOptions kWrappedKeyNames{"--key", "--key-file", "--key-env", nullptr, "key"};

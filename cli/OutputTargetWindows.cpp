@@ -35,6 +35,7 @@
 #include "cipher/SystemRandom.h"
 #include "cipher/WindowsCalls.h"
 #include "cli/SignalCleanup.h"
+#include "codecs/TextFaults.h"
 
 namespace keymint {
 
@@ -263,7 +264,7 @@ void OutputTarget::Commit() {
 }
 
 void OutputTarget::Fail(const std::string& what) const {
-    throw std::system_error(errno, std::generic_category(), what + " '" + FPath + "'");
+    throw std::system_error(errno, std::generic_category(), what + " '" + ShownText(FPath) + "'");
 }
 
 }  // namespace keymint
