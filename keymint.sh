@@ -289,6 +289,10 @@ cmd_windows() {
     wineserver -k 2>/dev/null || true
     wineserver -w
     wineserver -p
+    # Wine's own services (a service manager, device and RPC services) start
+    # with the first program and outlive it; started here, they do not hold
+    # the standard output of the first test open, which kept CTest waiting.
+    wineboot >/dev/null 2>&1 </dev/null
     trap 'wineserver -k 2>/dev/null || true' EXIT
     phase "ctest $WINDOWS_BUILD_DIR (Wine)" \
         ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
