@@ -104,7 +104,7 @@ run windows "${cases[@]}"
 for i in "${!cases[@]}"; do
     command=${cases[$i]}
     l=$work/linux/$i w=$work/windows/$i
-    if [[ $command == *"emv oda"* ]] && grep -qF "$no_raw_rsa" "$w.err"; then
+    if [[ $command == *"emv oda"* ]] && cat "$w.err" "$w.out" | grep -qF "$no_raw_rsa"; then
         not_compared+=("$command")
     elif ! cmp -s "$l.status" "$w.status"; then
         fail "exit status $(cat "$w.status") on Windows, $(cat "$l.status") on Linux: $command"
