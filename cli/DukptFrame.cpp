@@ -244,7 +244,7 @@ bool RefuseRawWithJson(const CommandShape& shape, const ParsedArguments& parsed,
     return false;
 }
 
-nlohmann::ordered_json DukptKeyJson(const DukptKeyReport& report, ByteFormat format) {
+JsonValue DukptKeyJson(const DukptKeyReport& report, ByteFormat format) {
     return {{"name", report.name},
             {"type", DukptKeyTypeName(report.type)},
             {"key", FormatBytes(report.key, format)},
@@ -259,22 +259,18 @@ void WriteDukptKeyLine(std::ostream& out, const DukptKeyReport& report, ByteForm
         << FormatBytes(report.checkValue, format) << ")\n";
 }
 
-void WriteJsonWithKeys(std::ostream& out, nlohmann::ordered_json& json) {
+void WriteJsonWithKeys(std::ostream& out, JsonValue& json) {
     // Straight into the stream: a string of the whole would grow, giving
     // back copies of the keys on the way.
     out << std::setw(2) << json << "\n";
     WipeKeyTexts(json);
 }
 
-void WipeKeyTexts(nlohmann::ordered_json& json) {
-    if (json.is_array()) {
-        for (auto& element : json) WipeKeyTexts(element);
-        return;
-    }
-    if (!json.is_object()) return;
+void WipeKeyTexts(JsonRef json) {
+    for (JsonRef element : json.elements()) WipeKeyTexts(element);
     for (auto& [name, value] : json.items()) {
         if (name == "key" && value.is_string())
-            SecureWipe(value.get_ref<std::string&>());
+            SecureWipe(value.text());
         else
             WipeKeyTexts(value);
     }

@@ -7,13 +7,13 @@
 // own (DukptIk, DukptKeys, DukptPin, DukptMac, DukptData, DukptNextKsn).
 
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/CliStreams.h"
+#include "cli/JsonValue.h"
 #include "payment/Dukpt.h"
 
 namespace keymint {
@@ -77,13 +77,13 @@ int RunDukptGroup(const char* name, int (*run)(bool, const std::vector<std::stri
                   const std::vector<std::string>& args, CliStreams& io);
 
 // One key of a report: its JSON object, and its line of text.
-nlohmann::ordered_json DukptKeyJson(const DukptKeyReport& report, ByteFormat format);
+JsonValue DukptKeyJson(const DukptKeyReport& report, ByteFormat format);
 // "PIN: 04 26 ... (KCV zeros A1 01 07)" and its line end, written with the
 // key's text wiped afterwards.
 void WriteDukptKeyLine(std::ostream& out, const DukptKeyReport& report, ByteFormat format);
 // Writes json, two blanks an indent, and its line end, then wipes every
 // "key" text in it.
-void WriteJsonWithKeys(std::ostream& out, nlohmann::ordered_json& json);
-void WipeKeyTexts(nlohmann::ordered_json& json);
+void WriteJsonWithKeys(std::ostream& out, JsonValue& json);
+void WipeKeyTexts(JsonRef json);
 
 }  // namespace keymint

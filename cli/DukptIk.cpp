@@ -16,7 +16,7 @@ int RunDukptIk(const std::vector<std::string>& args, CliStreams& io) {
     if (error != DukptError::None) return Failure(io, shape.name, DukptErrorText(error));
     const ByteFormat format = FormatOf(request.parsed, ByteFormat::Spaced);
     if (request.parsed.flags.count("--json")) {
-        nlohmann::ordered_json json = DukptKeyJson(report, format);
+        JsonValue json = DukptKeyJson(report, format);
         WriteJsonWithKeys(io.out, json);
     } else if (format == ByteFormat::Raw) {
         io.out << report.key;

@@ -22,15 +22,15 @@ int RunDukptKeys(const std::vector<std::string>& args, CliStreams& io) {
     const auto keys = dukpt.AllKeys();
 
     if (request.parsed.flags.count("--json")) {
-        nlohmann::ordered_json result = {{"scheme", KeyTypeName(SchemeKeyType(ksn.Scheme()))},
-                                         {"ksn", FormatBytes(ksn.Bytes(), format)}};
+        JsonValue result = {{"scheme", KeyTypeName(SchemeKeyType(ksn.Scheme()))},
+                            {"ksn", FormatBytes(ksn.Bytes(), format)}};
         result[tdes ? "key_set_id" : "bdk_id"] = FormatBytes(ksn.KeySetId(), format);
         result[tdes ? "device_id" : "derivation_id"] = deviceId;
         result["counter"] = counter;
-        result["next_ksn"] = hasNext ? nlohmann::ordered_json(FormatBytes(next.Bytes(), format))
-                                     : nlohmann::ordered_json(nullptr);
+        result["next_ksn"] =
+            hasNext ? JsonValue(FormatBytes(next.Bytes(), format)) : JsonValue(nullptr);
         result["working_key"] = DukptKeyTypeName(dukpt.WorkingKeyType());
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        JsonValue list = JsonValue::array();
         for (const auto& report : keys) list.push_back(DukptKeyJson(report, format));
         result["keys"] = std::move(list);
         WriteJsonWithKeys(io.out, result);

@@ -2,11 +2,11 @@
 #include "cli/EmvCaKeysCommand.h"
 
 #include <cerrno>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "cipher/PosixIo.h"
 #include "cli/CliInput.h"
+#include "cli/JsonValue.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/OdaCertificate.h"
 
@@ -103,7 +103,7 @@ int RunEmvCaKeys(const std::vector<std::string>& args, CliStreams& io) {
     bool refused = false;
     for (const CaKey& key : set.keys) refused = refused || key.check == CaKeyCheck::Mismatch;
     if (parsed.flags.count("--json")) {
-        nlohmann::ordered_json keys = nlohmann::ordered_json::array();
+        JsonValue keys = JsonValue::array();
         for (const CaKey& key : set.keys)
             keys.push_back({{"rid", BytesToHex(key.rid)},
                             {"index", BytesToHex(std::string(1, static_cast<char>(key.index)))},
@@ -112,7 +112,7 @@ int RunEmvCaKeys(const std::vector<std::string>& args, CliStreams& io) {
                             {"checksum", CaKeyCheckText(key.check)},
                             {"origin", CaKeyOriginText(key)},
                             {"in_use", key.inUse}});
-        io.out << nlohmann::ordered_json{{"keys", keys}, {"notes", set.notes}}.dump(2) << "\n";
+        io.out << JsonValue{{"keys", keys}, {"notes", set.notes}}.dump(2) << "\n";
     } else {
         io.out << "RID         index  bits       exponent  checksum                 origin\n";
         for (const CaKey& key : set.keys) {

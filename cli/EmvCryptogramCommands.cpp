@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvCryptogramCommands.h"
 
-#include <nlohmann/json.hpp>
-
 #include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/EmvCardInput.h"
+#include "cli/JsonValue.h"
 
 namespace keymint {
 
@@ -151,9 +150,9 @@ int RunEmvArqc(const std::vector<std::string>& args, CliStreams& io) {
     const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
     const bool verifies = expected.empty() || expected == steps.cryptogram;
     if (parsed.Has("--json")) {
-        nlohmann::ordered_json report{{"version", name},
-                                      {"recipe", RecipeText(recipe, input.session.tree)},
-                                      {"udk_kcv", FormatBytes(steps.cardKeyKcv, format)}};
+        JsonValue report{{"version", name},
+                         {"recipe", RecipeText(recipe, input.session.tree)},
+                         {"udk_kcv", FormatBytes(steps.cardKeyKcv, format)}};
         if (!steps.diversifier.empty()) report["r"] = FormatBytes(steps.diversifier, format);
         report["session_key_kcv"] = FormatBytes(steps.sessionKeyKcv, format);
         report["kcv_method"] = KcvMethodName(method);
@@ -238,13 +237,13 @@ int RunEmvArpc(const std::vector<std::string>& args, CliStreams& io) {
     const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
     const bool cardKey = recipe.arpcKey == ArpcKey::CardKey;
     if (parsed.Has("--json")) {
-        nlohmann::ordered_json report{{"version", name},
-                                      {"method", recipe.arpcMethod},
-                                      {"key", cardKey ? "card key" : "session key"},
-                                      {"udk_kcv", FormatBytes(steps.cardKeyKcv, format)},
-                                      {"session_key_kcv", FormatBytes(steps.sessionKeyKcv, format)},
-                                      {"kcv_method", KcvMethodName(method)},
-                                      {"arpc", FormatBytes(arpc, format)}};
+        JsonValue report{{"version", name},
+                         {"method", recipe.arpcMethod},
+                         {"key", cardKey ? "card key" : "session key"},
+                         {"udk_kcv", FormatBytes(steps.cardKeyKcv, format)},
+                         {"session_key_kcv", FormatBytes(steps.sessionKeyKcv, format)},
+                         {"kcv_method", KcvMethodName(method)},
+                         {"arpc", FormatBytes(arpc, format)}};
         io.out << report.dump(2) << "\n";
         return kExitOk;
     }

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvDiagnoseCommand.h"
 
-#include <nlohmann/json.hpp>
-
 #include "cli/CliCommandFrame.h"
 #include "cli/EmvCardInput.h"
+#include "cli/JsonValue.h"
 #include "payment/CryptogramSearch.h"
 
 namespace keymint {
@@ -37,12 +36,11 @@ const CommandShape kDiagnoseShape{.name = "emv diagnose",
                                   .readsText = true,
                                   .printsBytes = true};
 
-nlohmann::ordered_json MatchJson(const RecipeMatch& match, ByteFormat format) {
+JsonValue MatchJson(const RecipeMatch& match, ByteFormat format) {
     return {{"versions", match.versions},
             {"recipe", MatchText(match)},
             {"option", UdkOptionName(match.recipe.option)},
-            {"psn", match.psn.empty() ? nlohmann::ordered_json(nullptr)
-                                      : nlohmann::ordered_json(match.psn)},
+            {"psn", match.psn.empty() ? JsonValue(nullptr) : JsonValue(match.psn)},
             {"session", SessionMethodName(match.recipe.session)},
             {"padding", match.recipe.padding == ZeroPadding ? 1 : 2},
             {"data", DataRuleText(match.recipe.data)},
@@ -81,9 +79,9 @@ int RunEmvDiagnose(const std::vector<std::string>& args, CliStreams& io) {
     const bool found = !search.matches.empty();
     const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
     if (parsed.Has("--json")) {
-        nlohmann::ordered_json matches = nlohmann::ordered_json::array();
+        JsonValue matches = JsonValue::array();
         for (const RecipeMatch& match : search.matches) matches.push_back(MatchJson(match, format));
-        nlohmann::ordered_json report{
+        JsonValue report{
             {"tried", search.tried}, {"kcv_method", KcvMethodName(method)}, {"made_by", matches}};
         if (!found) report["what_was_tried"] = search.triedLines;
         io.out << report.dump(2) << "\n";

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvKeyCommands.h"
 
-#include <nlohmann/json.hpp>
-
 #include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
 #include "cli/EmvCardInput.h"
+#include "cli/JsonValue.h"
 #include "payment/EmvKeys.h"
 
 namespace keymint {
@@ -100,7 +99,7 @@ void PrintKey(CliStreams& io, const std::string& key, ByteFormat format) {
     if (format != ByteFormat::Raw) io.out << "\n";
 }
 
-void PrintJson(CliStreams& io, const nlohmann::ordered_json& report) {
+void PrintJson(CliStreams& io, const JsonValue& report) {
     std::string text = report.dump(2);
     WipeOnExit wipeText(text);
     io.out << text << "\n";
@@ -189,8 +188,7 @@ int RunEmvSessionKey(const std::vector<std::string>& args, CliStreams& io) {
     const std::string r = SessionDiversifier(method, session);
     const std::string methodText = SessionMethodText(method, session.tree);
     if (parsed.Has("--json")) {
-        nlohmann::ordered_json report{{"method", SessionMethodName(method)},
-                                      {"method_text", methodText}};
+        JsonValue report{{"method", SessionMethodName(method)}, {"method_text", methodText}};
         if (!r.empty()) report["r"] = FormatBytes(r, format);
         report["mk_kcv"] = FormatBytes(cardKcv, format);
         report["session_key"] = FormatBytes(sessionKey, format);

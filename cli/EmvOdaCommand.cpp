@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvOdaCommand.h"
 
-#include <nlohmann/json.hpp>
-
 #include "cli/CliCommandFrame.h"
 #include "cli/EmvCaKeysCommand.h"
+#include "cli/JsonValue.h"
 #include "codecs/TextReading.h"
 #include "payment/Oda.h"
 
@@ -189,28 +188,28 @@ void WriteText(std::ostream& out, const OdaReport& report) {
     out << "result: " << (report.authenticated ? "authenticated" : "failed") << "\n";
 }
 
-nlohmann::ordered_json Json(const OdaReport& report) {
-    nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+JsonValue Json(const OdaReport& report) {
+    JsonValue steps = JsonValue::array();
     for (const OdaStep& step : report.steps) {
-        nlohmann::ordered_json fields = nlohmann::ordered_json::array();
+        JsonValue fields = JsonValue::array();
         for (const OdaField& field : step.fields)
             fields.push_back(
                 {{"name", field.name}, {"value", field.value}, {"meaning", field.meaning}});
-        nlohmann::ordered_json entry = {{"step", OdaStepName(step.id)},
-                                        {"verdict", OdaVerdictName(step.verdict)}};
+        JsonValue entry = {{"step", OdaStepName(step.id)},
+                           {"verdict", OdaVerdictName(step.verdict)}};
         if (step.verdict == OdaVerdict::Failed) entry["problem"] = step.problem;
         entry["fields"] = fields;
         steps.push_back(entry);
     }
-    nlohmann::ordered_json json = {{"method", OdaMethodName(report.method)},
-                                   {"method_source", report.methodReason},
-                                   {"date", report.date},
-                                   {"date_source", report.dateSource},
-                                   {"result", report.authenticated ? "authenticated" : "failed"},
-                                   {"failure", OdaFailureText(report)}};
+    JsonValue json = {{"method", OdaMethodName(report.method)},
+                      {"method_source", report.methodReason},
+                      {"date", report.date},
+                      {"date_source", report.dateSource},
+                      {"result", report.authenticated ? "authenticated" : "failed"},
+                      {"failure", OdaFailureText(report)}};
     const OdaField* recovered = Recovered(report);
     json[report.method == OdaMethod::Sda ? "data_authentication_code" : "icc_dynamic_number"] =
-        recovered == nullptr ? nlohmann::ordered_json() : nlohmann::ordered_json(recovered->value);
+        recovered == nullptr ? JsonValue() : JsonValue(recovered->value);
     json["steps"] = steps;
     json["notes"] = report.notes;
     return json;

@@ -38,10 +38,9 @@ int RunEmvTlv(const std::vector<std::string>& args, CliStreams& io) {
                           .bits = parsed.flags.count("--explain") > 0,
                           .context = ContextOf(objects)};
     if (parsed.flags.count("--json")) {
-        nlohmann::ordered_json notes = nlohmann::ordered_json::array();
+        JsonValue notes = JsonValue::array();
         if (!report.fillers.empty()) notes.push_back(TlvFillerText(report.fillers));
-        const nlohmann::ordered_json result = {{"objects", EmvTreeJson(objects, style)},
-                                               {"notes", notes}};
+        const JsonValue result = {{"objects", EmvTreeJson(objects, style)}, {"notes", notes}};
         io.out << result.dump(2) << "\n";
     } else {
         PrintEmvTree(objects, style, io.out);

@@ -44,10 +44,10 @@ void PrintEmvTree(const std::vector<TlvObject>& objects, const TreeStyle& style,
     }
 }
 
-nlohmann::ordered_json EmvTreeJson(const std::vector<TlvObject>& objects, const TreeStyle& style) {
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+JsonValue EmvTreeJson(const std::vector<TlvObject>& objects, const TreeStyle& style) {
+    JsonValue array = JsonValue::array();
     for (const TlvObject& object : objects) {
-        nlohmann::ordered_json item = {
+        JsonValue item = {
             {"tag", TagText(object.tag)},
             {"name", EmvTagName(object.tag)},
             {"offset", object.offset},
@@ -58,7 +58,7 @@ nlohmann::ordered_json EmvTreeJson(const std::vector<TlvObject>& objects, const 
             {"children", EmvTreeJson(object.children, style)},
         };
         if (style.bits) {
-            nlohmann::ordered_json bits = nlohmann::ordered_json::array();
+            JsonValue bits = JsonValue::array();
             if (!object.constructed) {
                 for (const EmvBitLine& line : BitsOf(object.tag, object.value)) {
                     bits.push_back({{"place", line.place}, {"text", line.text}, {"rfu", line.rfu}});

@@ -7,12 +7,12 @@
 // two blanks apart; children two spaces further in; with the bits, each
 // bit-coded value's lines four spaces further in than its own.
 
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/ByteFormat.h"
+#include "cli/JsonValue.h"
 #include "payment/EmvValues.h"
 #include "payment/Tlv.h"
 
@@ -37,6 +37,6 @@ void PrintEmvTree(const std::vector<TlvObject>& objects, const TreeStyle& style,
 
 // [{"tag", "name", "offset", "length", "value", "meaning", "children"
 // (and "bits": [{"place", "text", "rfu"}] with style.bits)}].
-nlohmann::ordered_json EmvTreeJson(const std::vector<TlvObject>& objects, const TreeStyle& style);
+JsonValue EmvTreeJson(const std::vector<TlvObject>& objects, const TreeStyle& style);
 
 }  // namespace keymint

@@ -37,7 +37,7 @@ std::vector<KeyBlockField> LengthRows(const KeyBlockParts& parts) {
     };
 }
 
-nlohmann::ordered_json FieldJson(const KeyBlockField& field) {
+JsonValue FieldJson(const KeyBlockField& field) {
     return {{"value", field.value}, {"meaning", field.meaning}};
 }
 
@@ -71,16 +71,16 @@ void WriteReport(std::ostream& out, const KeyBlockParts& parts) {
     for (const auto& field : LengthRows(parts)) Row(out, "", field);
 }
 
-nlohmann::ordered_json ReportJson(const KeyBlockParts& parts) {
-    nlohmann::ordered_json header;
+JsonValue ReportJson(const KeyBlockParts& parts) {
+    JsonValue header;
     for (const auto& field : ExplainKeyBlockHeader(parts.header))
         header[JsonName(field.name)] = FieldJson(field);
-    nlohmann::ordered_json optional = nlohmann::ordered_json::array();
+    JsonValue optional = JsonValue::array();
     for (const auto& block : parts.header.optionalBlocks) {
         const KeyBlockOptionalExplained explained = ExplainKeyBlockOptional(block);
-        nlohmann::ordered_json entry = {
+        JsonValue entry = {
             {"id", explained.id}, {"name", explained.name}, {"value", explained.value}};
-        nlohmann::ordered_json partList = nlohmann::ordered_json::array();
+        JsonValue partList = JsonValue::array();
         for (const auto& part : explained.parts)
             partList.push_back(
                 {{"name", part.name}, {"value", part.value}, {"meaning", part.meaning}});
@@ -94,7 +94,7 @@ nlohmann::ordered_json ReportJson(const KeyBlockParts& parts) {
             {"mac_bytes", parts.mac.size()}};
 }
 
-nlohmann::ordered_json CheckValueJson(const KeyBlockCheckValue& kcv) {
+JsonValue CheckValueJson(const KeyBlockCheckValue& kcv) {
     if (kcv.value.empty()) return nullptr;
     return {{"value", FormatBytes(kcv.value, ByteFormat::Hex)},
             {"method", KcvMethodName(kcv.method)}};

@@ -5,10 +5,10 @@
 // in words, its optional blocks taken apart and its lengths, as columns of
 // text or as one JSON object.
 
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
+#include "cli/JsonValue.h"
 #include "payment/KeyBlock.h"
 #include "payment/KeyBlockExplain.h"
 
@@ -22,9 +22,9 @@ void Row(std::ostream& out, const std::string& indent, const std::string& name,
          const std::string& value, const std::string& meaning);
 
 void WriteReport(std::ostream& out, const KeyBlockParts& parts);
-nlohmann::ordered_json ReportJson(const KeyBlockParts& parts);
+JsonValue ReportJson(const KeyBlockParts& parts);
 
 // {"value": hex, "method": ...}, or null for a key with no check value.
-nlohmann::ordered_json CheckValueJson(const KeyBlockCheckValue& kcv);
+JsonValue CheckValueJson(const KeyBlockCheckValue& kcv);
 
 }  // namespace keymint

@@ -52,7 +52,7 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
     WipeOnExit wipeKeyText(keyText);
     const KeyBlockCheckValue& kcv = result.checkValue;
     if (parsed.flags.count("--json")) {
-        nlohmann::ordered_json report = ReportJson(result.parts);
+        JsonValue report = ReportJson(result.parts);
         report["key_bytes"] = result.key.size();
         report["key"] = keyText;
         report["kcv"] = CheckValueJson(kcv);
@@ -60,9 +60,8 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
         // Straight into the stream: a string of the whole report would grow,
         // giving back copies of the key on the way.
         io.out << std::setw(2) << report << "\n";
-        // nlohmann keeps its own copy of the key text.
-        std::string& held = report["key"].get_ref<std::string&>();
-        SecureWipe(held);
+        // The report keeps its own copy of the key text.
+        SecureWipe(report["key"].text());
         return kExitOk;
     }
     WriteReport(io.out, result.parts);

@@ -173,7 +173,7 @@ int RunKeyBlockWrap(const std::vector<std::string>& args, CliStreams& io) {
     }
     KeyBlockParts parts;
     ReadKeyBlock(wrapped.block, parts, problem);
-    nlohmann::ordered_json report = ReportJson(parts);
+    JsonValue report = ReportJson(parts);
     report["key_bytes"] = request.key.size();
     const KeyBlockCheckValue kcv = KeyBlockKeyCheckValue(request.header.algorithm, request.key);
     report["kcv"] = CheckValueJson(kcv);

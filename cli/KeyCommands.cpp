@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <nlohmann/json.hpp>
 
 #include "cipher/SecureWipe.h"
 #include "cli/CliCommandFrame.h"
+#include "cli/JsonValue.h"
 #include "cli/KeyInput.h"
 #include "codecs/UTHHexUtilities.h"
 #include "ep2/KeyUse.h"
@@ -138,11 +138,11 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
     const KcvMethod method = KcvMethodOf(parsed, KeyType::Tdes);
 
     if (parsed.flags.count("--json")) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        JsonValue list = JsonValue::array();
         for (std::size_t i = 0; i < variants.keys.size(); ++i) {
-            nlohmann::ordered_json entry = {{"name", VariantRow(i).name},
-                                            {"use", VariantRow(i).option},
-                                            {"key", FormatBytes(variants.keys[i], format)}};
+            JsonValue entry = {{"name", VariantRow(i).name},
+                               {"use", VariantRow(i).option},
+                               {"key", FormatBytes(variants.keys[i], format)}};
             if (withKcv) {
                 std::string kcv;
                 KeyCheckValue(KeyType::Tdes, method, variants.keys[i], kDefaultKcvLength, kcv);
@@ -151,7 +151,7 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
             }
             list.push_back(entry);
         }
-        io.out << nlohmann::ordered_json{{"variants", list}}.dump(2) << "\n";
+        io.out << JsonValue{{"variants", list}}.dump(2) << "\n";
         return kExitOk;
     }
     if (format == ByteFormat::Raw) {
@@ -225,11 +225,11 @@ int RunKcv(const std::vector<std::string>& args, CliStreams& io) {
                     KcvMethodName(method) + " check value");
 
     if (parsed.flags.count("--json")) {
-        nlohmann::ordered_json result = {{"key_bytes", key.size()},
-                                         {"key_type", KeyTypeName(type)},
-                                         {"kcv", FormatBytes(checkValue, format)},
-                                         {"kcv_method", KcvMethodName(method)},
-                                         {"length", length}};
+        JsonValue result = {{"key_bytes", key.size()},
+                            {"key_type", KeyTypeName(type)},
+                            {"kcv", FormatBytes(checkValue, format)},
+                            {"kcv_method", KcvMethodName(method)},
+                            {"length", length}};
         io.out << result.dump(2) << "\n";
         return kExitOk;
     }

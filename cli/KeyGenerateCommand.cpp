@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/KeyGenerateCommand.h"
 
-#include <nlohmann/json.hpp>
-
 #include "cipher/SecureWipe.h"
 #include "cipher/SystemRandom.h"
 #include "cli/CliCommandFrame.h"
+#include "cli/JsonValue.h"
 #include "cli/KeyInput.h"
 #include "payment/KeyCheckValue.h"
 #include "payment/KeyParts.h"
@@ -110,15 +109,15 @@ int RunGenerate(const std::vector<std::string>& args, CliStreams& io) {
     const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
     const bool showKey = request.components == 0 || parsed.flags.count("--show-key") != 0;
     if (parsed.flags.count("--json")) {
-        nlohmann::ordered_json components = nlohmann::ordered_json::array();
+        JsonValue components = JsonValue::array();
         for (std::size_t i = 0; request.components != 0 && i < parts; ++i)
             components.push_back({{"component", FormatBytes(generation.parts[i], format)},
                                   {"kcv", FormatBytes(generation.partCheckValues[i], format)}});
-        nlohmann::ordered_json result = {{"key_type", KeyTypeName(request.type)},
-                                         {"key_bytes", request.length},
-                                         {"kcv_method", KcvMethodName(request.method)},
-                                         {"components", components},
-                                         {"kcv", FormatBytes(generation.keyCheckValue, format)}};
+        JsonValue result = {{"key_type", KeyTypeName(request.type)},
+                            {"key_bytes", request.length},
+                            {"kcv_method", KcvMethodName(request.method)},
+                            {"components", components},
+                            {"kcv", FormatBytes(generation.keyCheckValue, format)}};
         if (showKey) result["key"] = FormatBytes(generation.key, format);
         std::string text = result.dump(2);
         io.out << text << "\n";
