@@ -20,7 +20,14 @@
 namespace keymint {
 namespace {
 
-enum Column : int { TagColumn, NameColumn, LengthColumn, ValueColumn, MeaningColumn, Columns };
+enum TlvColumn : int {
+    TlvTagColumn,
+    TlvNameColumn,
+    TlvLengthColumn,
+    TlvValueColumn,
+    TlvMeaningColumn,
+    TlvColumns
+};
 
 // The tags of data object lists, which the DOL box takes from the objects.
 constexpr std::uint32_t kDolTags[] = {0x9F38, 0x8C, 0x8D, 0x9F49, 0x97};
@@ -61,26 +68,26 @@ void AddObjects(QTreeWidgetItem* parent, const std::vector<TlvObject>& objects,
                 const EmvValueContext& context, const QFont& hex) {
     for (const TlvObject& object : objects) {
         auto* item = new QTreeWidgetItem(parent);
-        item->setText(TagColumn, Text(TagText(object.tag)));
-        item->setFont(TagColumn, hex);
-        item->setText(NameColumn, Text(EmvTagName(object.tag)));
-        item->setText(LengthColumn, QString::number(object.value.size()));
+        item->setText(TlvTagColumn, Text(TagText(object.tag)));
+        item->setFont(TlvTagColumn, hex);
+        item->setText(TlvNameColumn, Text(EmvTagName(object.tag)));
+        item->setText(TlvLengthColumn, QString::number(object.value.size()));
         if (object.constructed) {
             AddObjects(item, object.children, context, hex);
             item->setExpanded(true);
             continue;
         }
-        item->setText(ValueColumn, Text(BytesToHex(object.value)));
-        item->setFont(ValueColumn, hex);
-        item->setText(MeaningColumn, Text(EmvMeaning(object.tag, object.value, context)));
+        item->setText(TlvValueColumn, Text(BytesToHex(object.value)));
+        item->setFont(TlvValueColumn, hex);
+        item->setText(TlvMeaningColumn, Text(EmvMeaning(object.tag, object.value, context)));
         std::vector<EmvBitLine> lines;
         std::string problem;
         if (ExplainEmvValue(object.tag, object.value, lines, problem) != EmvExplain::Explained)
             continue;
         for (const EmvBitLine& line : lines) {
             auto* bit = new QTreeWidgetItem(item);
-            bit->setText(NameColumn, Text(line.place));
-            bit->setText(MeaningColumn, Text(line.text));
+            bit->setText(TlvNameColumn, Text(line.place));
+            bit->setText(TlvMeaningColumn, Text(line.text));
         }
     }
 }
@@ -191,13 +198,13 @@ void TEmvDataTab::BuildDol() {
     const QFont hex = FixedPitchFont(font());
     for (const DolPiece& piece : pieces) {
         auto* item = new QTreeWidgetItem(DolTable);
-        item->setText(TagColumn, Text(TagText(piece.entry.tag)));
-        item->setFont(TagColumn, hex);
-        item->setText(NameColumn, Text(EmvTagName(piece.entry.tag)));
-        item->setText(LengthColumn, QString::number(piece.entry.length));
-        item->setText(ValueColumn, Text(BytesToHex(piece.value)));
-        item->setFont(ValueColumn, hex);
-        item->setText(MeaningColumn, Text(DolRuleText(piece)));
+        item->setText(TlvTagColumn, Text(TagText(piece.entry.tag)));
+        item->setFont(TlvTagColumn, hex);
+        item->setText(TlvNameColumn, Text(EmvTagName(piece.entry.tag)));
+        item->setText(TlvLengthColumn, QString::number(piece.entry.length));
+        item->setText(TlvValueColumn, Text(BytesToHex(piece.value)));
+        item->setFont(TlvValueColumn, hex);
+        item->setText(TlvMeaningColumn, Text(DolRuleText(piece)));
     }
     FitColumns(*DolTable);
     DolData->SetText(BytesToHex(data));

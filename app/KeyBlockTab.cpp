@@ -21,7 +21,7 @@
 namespace keymint {
 namespace {
 
-enum Column : int { FieldColumn, ValueColumn, MeaningColumn, Columns };
+enum BlockColumn : int { BlockFieldColumn, BlockValueColumn, BlockMeaningColumn, BlockColumns };
 
 // "P0  PIN encryption key", the code as the item's data.
 QComboBox* CodeChoice(QWidget* parent, const char* name, const std::vector<KeyBlockCode>& codes,
@@ -52,7 +52,7 @@ std::string NamedCheckValue(const KeyBlockCheckValue& kcv) {
 TKeyBlockTab::TKeyBlockTab(const TMainWindowLink& link, QWidget* parent)
     : TWorkbenchTab(link, parent),
       Form(new QLabel(this)),
-      Header(new QTableWidget(0, Columns, this)),
+      Header(new QTableWidget(0, BlockColumns, this)),
       Version(CodeChoice(this, "KeyBlockVersion", KeyBlockVersions(), "B")),
       Usage(CodeChoice(this, "KeyBlockUsage", KeyBlockUsages(), "P0")),
       Algorithm(CodeChoice(this, "KeyBlockAlgorithm", KeyBlockAlgorithms(), "T")),
@@ -147,12 +147,12 @@ void TKeyBlockTab::Inspect() {
     const auto add = [&](const std::string& indent, const KeyBlockField& field) {
         const int row = Header->rowCount();
         Header->insertRow(row);
-        Header->setItem(row, FieldColumn,
+        Header->setItem(row, BlockFieldColumn,
                         new QTableWidgetItem(QString::fromStdString(indent + field.name)));
         auto* value = new QTableWidgetItem(QString::fromStdString(field.value));
         value->setFont(hex);
-        Header->setItem(row, ValueColumn, value);
-        Header->setItem(row, MeaningColumn,
+        Header->setItem(row, BlockValueColumn, value);
+        Header->setItem(row, BlockMeaningColumn,
                         new QTableWidgetItem(QString::fromStdString(field.meaning)));
     };
     for (const KeyBlockField& field : ExplainKeyBlockHeader(parts.header)) add("", field);
@@ -163,8 +163,8 @@ void TKeyBlockTab::Inspect() {
         add("    ", {"value", explained.value, ""});
         for (const KeyBlockField& part : explained.parts) add("    ", part);
     }
-    Header->resizeColumnToContents(FieldColumn);
-    Header->resizeColumnToContents(ValueColumn);
+    Header->resizeColumnToContents(BlockFieldColumn);
+    Header->resizeColumnToContents(BlockValueColumn);
 }
 
 bool TKeyBlockTab::ReadKbpk(std::string& kbpk) {

@@ -15,7 +15,7 @@
 namespace keymint {
 namespace {
 
-enum Column : int { NameColumn, ValueColumn, MeaningColumn, Columns };
+enum OdaColumn : int { OdaNameColumn, OdaValueColumn, OdaMeaningColumn, OdaColumns };
 
 bool IsHex(const std::string& value) {
     return !value.empty() && value.find_first_not_of("0123456789ABCDEF ") == std::string::npos;
@@ -80,7 +80,7 @@ TOdaTab::TOdaTab(const TMainWindowLink& link, QWidget* parent)
                                      "step")),
             &QPushButton::clicked, this, &TOdaTab::Authenticate);
     Steps->setObjectName(QStringLiteral("OdaSteps"));
-    Steps->setColumnCount(Columns);
+    Steps->setColumnCount(OdaColumns);
     Steps->setHeaderLabels(
         {QStringLiteral("Step"), QStringLiteral("Value"), QStringLiteral("Meaning")});
     Steps->setUniformRowHeights(false);
@@ -131,15 +131,16 @@ void TOdaTab::Authenticate() {
     const QFont hex = FixedPitchFont(font());
     for (const OdaStep& step : report.steps) {
         auto* item = new QTreeWidgetItem(Steps);
-        item->setText(NameColumn, Mark(step.verdict) + QString::fromLatin1(OdaStepName(step.id)));
-        item->setText(ValueColumn, QString::fromLatin1(OdaVerdictName(step.verdict)));
-        item->setText(MeaningColumn, QString::fromStdString(step.problem));
+        item->setText(OdaNameColumn,
+                      Mark(step.verdict) + QString::fromLatin1(OdaStepName(step.id)));
+        item->setText(OdaValueColumn, QString::fromLatin1(OdaVerdictName(step.verdict)));
+        item->setText(OdaMeaningColumn, QString::fromStdString(step.problem));
         for (const OdaField& field : step.fields) {
             auto* child = new QTreeWidgetItem(item);
-            child->setText(NameColumn, QString::fromStdString(field.name));
-            child->setText(ValueColumn, Wrapped(field.value));
-            if (IsHex(field.value)) child->setFont(ValueColumn, hex);
-            child->setText(MeaningColumn, QString::fromStdString(field.meaning));
+            child->setText(OdaNameColumn, QString::fromStdString(field.name));
+            child->setText(OdaValueColumn, Wrapped(field.value));
+            if (IsHex(field.value)) child->setFont(OdaValueColumn, hex);
+            child->setText(OdaMeaningColumn, QString::fromStdString(field.meaning));
         }
     }
     Steps->expandAll();
@@ -154,14 +155,14 @@ void TOdaTab::Authenticate() {
 void TOdaTab::FitColumns() {
     // The view measures only the rows it lays out; every line of every
     // item is measured here, so that no text is cut.
-    for (int column = 0; column < Columns; ++column) {
+    for (int column = 0; column < OdaColumns; ++column) {
         int widest = 0;
         for (int i = 0; i < Steps->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* step = Steps->topLevelItem(i);
             for (int j = -1; j < step->childCount(); ++j) {
                 const QTreeWidgetItem* item = j < 0 ? step : step->child(j);
                 const int indent =
-                    column == NameColumn ? Steps->indentation() * (j < 0 ? 1 : 2) : 0;
+                    column == OdaNameColumn ? Steps->indentation() * (j < 0 ? 1 : 2) : 0;
                 const QFontMetrics metrics(item->data(column, Qt::FontRole).isValid()
                                                ? item->font(column)
                                                : Steps->font());

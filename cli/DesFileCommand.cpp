@@ -65,13 +65,14 @@ const char kDesFileUsage[] =
     "FIFO, standard output) is written directly, and what was written before a\n"
     "failure stays. OUTPUT must not be INPUT.\n";
 
-const CommandShape kShape{.name = kCommand,
-                          .usage = kDesFileUsage,
-                          .options = {{"--mode", true}, {"--iv", true}, {"--max-bytes", true}},
-                          .minPositionals = 3,
-                          .maxPositionals = 3,
-                          .key = KeyPlace::Option,
-                          .readsText = true};
+const CommandShape kDesFileShape{
+    .name = kCommand,
+    .usage = kDesFileUsage,
+    .options = {{"--mode", true}, {"--iv", true}, {"--max-bytes", true}},
+    .minPositionals = 3,
+    .maxPositionals = 3,
+    .key = KeyPlace::Option,
+    .readsText = true};
 
 struct DesFileRequest {
     bool encrypt = true;
@@ -148,8 +149,9 @@ std::string Shown(const std::string& path, const char* standardName) {
 // "-" stands for standard input as INPUT and for standard output as
 // OUTPUT; standard input can give only one of the key and INPUT.
 bool CheckStandardStreams(const ParsedArguments& parsed, CliStreams& io, int& exitCode) {
-    if (parsed.positionals[1] == "-" && KeyReadsStandardInput(kShape, parsed)) {
-        exitCode = UsageError(io, kShape, "standard input cannot give both the key and INPUT");
+    if (parsed.positionals[1] == "-" && KeyReadsStandardInput(kDesFileShape, parsed)) {
+        exitCode =
+            UsageError(io, kDesFileShape, "standard input cannot give both the key and INPUT");
         return false;
     }
     return true;
@@ -173,34 +175,34 @@ bool ReadIv(const ParsedArguments& parsed, CliStreams& io, std::string& iv, int&
 bool ReadRequest(const std::vector<std::string>& args, CliStreams& io, DesFileRequest& request,
                  int& exitCode) {
     ParsedArguments parsed;
-    if (!PrepareCommand(kShape, args, io, parsed, exitCode)) return false;
+    if (!PrepareCommand(kDesFileShape, args, io, parsed, exitCode)) return false;
     const std::string& direction = parsed.positionals[0];
     if (direction != "encrypt" && direction != "decrypt") {
-        exitCode = UsageError(io, kShape, "the first argument must be encrypt or decrypt");
+        exitCode = UsageError(io, kDesFileShape, "the first argument must be encrypt or decrypt");
         return false;
     }
     request.encrypt = direction == "encrypt";
     if (!parsed.values.count("--mode") || !ParseMode(parsed.values.at("--mode"), request.mode)) {
-        exitCode = UsageError(io, kShape, "--mode must be ecb, cbc or cfb");
+        exitCode = UsageError(io, kDesFileShape, "--mode must be ecb, cbc or cfb");
         return false;
     }
     const bool hasIv = parsed.values.count("--iv") != 0;
     if (request.mode == ECBMode && hasIv) {
-        exitCode = UsageError(io, kShape, "--iv has no use in ecb mode");
+        exitCode = UsageError(io, kDesFileShape, "--iv has no use in ecb mode");
         return false;
     }
     // A generated IV would decrypt the file into garbage without a word.
     if (request.mode != ECBMode && !request.encrypt && !hasIv) {
-        exitCode = UsageError(io, kShape, "decrypting in cbc or cfb mode needs --iv");
+        exitCode = UsageError(io, kDesFileShape, "decrypting in cbc or cfb mode needs --iv");
         return false;
     }
     if (!CheckStandardStreams(parsed, io, exitCode)) return false;
-    if (!ReadKey(kShape, parsed, kDesKey, io, request.key, exitCode)) return false;
+    if (!ReadKey(kDesFileShape, parsed, kDesKey, io, request.key, exitCode)) return false;
     if (hasIv && !ReadIv(parsed, io, request.iv, exitCode)) return false;
     request.quiet = IsQuiet(parsed);
     if (parsed.values.count("--max-bytes") &&
         !ParseByteCount(parsed.values.at("--max-bytes"), request.maxBytes)) {
-        exitCode = UsageError(io, kShape, "--max-bytes must be a whole number of bytes");
+        exitCode = UsageError(io, kDesFileShape, "--max-bytes must be a whole number of bytes");
         return false;
     }
     request.input = parsed.positionals[1];

@@ -33,9 +33,9 @@ namespace {
 // A key file is small: 1 MiB holds thousands of keys.
 constexpr std::size_t kMaxKeyFile = 1 << 20;
 
-const CommandShape kShape{.name = "emv ca-keys",
-                          .usage = kEmvCaKeysUsage,
-                          .options = {{"--ca-keys", true}, {"--json", false}}};
+const CommandShape kCaKeysShape{.name = "emv ca-keys",
+                                .usage = kEmvCaKeysUsage,
+                                .options = {{"--ca-keys", true}, {"--json", false}}};
 
 bool ReadKeyFileText(const std::string& path, CliStreams& io, std::string& text,
                      std::string& problem) {
@@ -97,9 +97,9 @@ bool LoadCaKeysOption(const CommandShape& shape, const ParsedArguments& parsed, 
 int RunEmvCaKeys(const std::vector<std::string>& args, CliStreams& io) {
     ParsedArguments parsed;
     int exitCode = kExitOk;
-    if (!PrepareCommand(kShape, args, io, parsed, exitCode)) return exitCode;
+    if (!PrepareCommand(kCaKeysShape, args, io, parsed, exitCode)) return exitCode;
     CaKeySet set;
-    if (!LoadCaKeysOption(kShape, parsed, io, set, exitCode)) return exitCode;
+    if (!LoadCaKeysOption(kCaKeysShape, parsed, io, set, exitCode)) return exitCode;
     bool refused = false;
     for (const CaKey& key : set.keys) refused = refused || key.check == CaKeyCheck::Mismatch;
     if (parsed.flags.count("--json")) {

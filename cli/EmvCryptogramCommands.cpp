@@ -61,7 +61,7 @@ const char kArpcUsage[] =
     "--format.\n"
     "Exit status: 0 done; 1 bad input or a KCV that does not match; 2 wrong usage.\n";
 
-const std::vector<KnownOption> kOutputOptions{{"--explain", false}, {"--json", false}};
+const std::vector<KnownOption> kCryptogramOutputOptions{{"--explain", false}, {"--json", false}};
 
 const CommandShape kArqcShape{.name = "emv arqc",
                               .usage = kArqcUsage,
@@ -69,7 +69,7 @@ const CommandShape kArqcShape{.name = "emv arqc",
                                                       VersionOptions(),
                                                       DataOptions(),
                                                       TreeOptions(),
-                                                      kOutputOptions,
+                                                      kCryptogramOutputOptions,
                                                       {{"--verify", true}}}),
                               .readsText = true,
                               .printsBytes = true};
@@ -79,7 +79,7 @@ const CommandShape kArpcShape{.name = "emv arpc",
                               .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either),
                                                       VersionOptions(),
                                                       TreeOptions(),
-                                                      kOutputOptions,
+                                                      kCryptogramOutputOptions,
                                                       {{"--atc", true},
                                                        {"--un", true},
                                                        {"--arqc", true},

@@ -10,7 +10,7 @@ namespace keymint {
 
 namespace {
 
-const char kDiagnoseUsage[] =
+const char kEmvDiagnoseUsage[] =
     "Usage: keymint-cli emv diagnose (--imk ... --pan PAN [--psn NN] | --mk ...)\n"
     "                                --arqc HEX (--data HEX --atc HEX [--un HEX] |\n"
     "                                --tlv HEX) [OPTION]...\n"
@@ -28,13 +28,14 @@ const char kDiagnoseUsage[] =
     "Exit status: 0 a recipe made it; 1 none did (what was tried is then written\n"
     "on standard error), or bad input, or a KCV that does not match; 2 wrong usage.\n";
 
-const CommandShape kDiagnoseShape{.name = "emv diagnose",
-                                  .usage = kDiagnoseUsage,
-                                  .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either),
-                                                          DataOptions(),
-                                                          {{"--arqc", true}, {"--json", false}}}),
-                                  .readsText = true,
-                                  .printsBytes = true};
+const CommandShape kEmvDiagnoseShape{
+    .name = "emv diagnose",
+    .usage = kEmvDiagnoseUsage,
+    .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Either),
+                            DataOptions(),
+                            {{"--arqc", true}, {"--json", false}}}),
+    .readsText = true,
+    .printsBytes = true};
 
 JsonValue MatchJson(const RecipeMatch& match, ByteFormat format) {
     return {{"versions", match.versions},
@@ -51,7 +52,7 @@ JsonValue MatchJson(const RecipeMatch& match, ByteFormat format) {
 }  // namespace
 
 int RunEmvDiagnose(const std::vector<std::string>& args, CliStreams& io) {
-    const CommandShape& shape = kDiagnoseShape;
+    const CommandShape& shape = kEmvDiagnoseShape;
     ParsedArguments parsed;
     int exitCode = kExitOk;
     if (!PrepareCommand(shape, args, io, parsed, exitCode) ||

@@ -57,13 +57,13 @@ const char kSessionKeyUsage[] =
     "Exit status: 0 done; 1 a bad key, ATC, UN or IV, or a KCV that does not\n"
     "match; 2 wrong usage.\n";
 
-const std::vector<KnownOption> kOutputOptions{{"--explain", false}, {"--json", false}};
+const std::vector<KnownOption> kEmvKeyOutputOptions{{"--explain", false}, {"--json", false}};
 
 const CommandShape kUdkShape{
     .name = "emv udk",
     .usage = kUdkUsage,
-    .options =
-        JoinOptions({EmvKeyOptionList(EmvKeyChoice::Imk), kOutputOptions, {{"--option", true}}}),
+    .options = JoinOptions(
+        {EmvKeyOptionList(EmvKeyChoice::Imk), kEmvKeyOutputOptions, {{"--option", true}}}),
     .readsText = true,
     .printsBytes = true};
 
@@ -71,7 +71,7 @@ const CommandShape kSessionKeyShape{
     .name = "emv session-key",
     .usage = kSessionKeyUsage,
     .options = JoinOptions({EmvKeyOptionList(EmvKeyChoice::Mk),
-                            kOutputOptions,
+                            kEmvKeyOutputOptions,
                             TreeOptions(),
                             {{"--atc", true}, {"--un", true}, {"--method", true}}}),
     .readsText = true,

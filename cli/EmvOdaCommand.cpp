@@ -44,14 +44,14 @@ const char kEmvOdaUsage[] =
 
 namespace {
 
-const CommandShape kShape{.name = "emv oda",
-                          .usage = kEmvOdaUsage,
-                          .options = {{"--method", true},
-                                      {"--ca-keys", true},
-                                      {"--date", true},
-                                      {"--static-data", true},
-                                      {"--ddol-data", true},
-                                      {"--json", false}}};
+const CommandShape kOdaShape{.name = "emv oda",
+                             .usage = kEmvOdaUsage,
+                             .options = {{"--method", true},
+                                         {"--ca-keys", true},
+                                         {"--date", true},
+                                         {"--static-data", true},
+                                         {"--ddol-data", true},
+                                         {"--json", false}}};
 
 // --tlv and --record may stand more than once, which the option parser
 // does not allow: their values are taken out first, in order.
@@ -87,7 +87,7 @@ bool Hex(const std::string& label, const std::string& text, std::string& bytes, 
          int& exitCode) {
     std::string problem;
     if (ReadHexText(text, TextReading::Strict, bytes, problem)) return true;
-    exitCode = Failure(io, kShape.name, label + ": " + problem);
+    exitCode = Failure(io, kOdaShape.name, label + ": " + problem);
     return false;
 }
 
@@ -101,17 +101,17 @@ bool ReadInput(const ParsedArguments& parsed, const std::vector<std::string>& tl
         if (!Hex(label, tlvs[i], bytes, io, exitCode)) return false;
         TlvReport report;
         if (ReadTlv(bytes, {}, input.objects, report) != TlvFault::None) {
-            exitCode = Failure(io, kShape.name, label + ": " + TlvFaultText(report));
+            exitCode = Failure(io, kOdaShape.name, label + ": " + TlvFaultText(report));
             return false;
         }
         if (!report.fillers.empty())
-            Warning(io, parsed, kShape.name, label + ": " + TlvFillerText(report.fillers));
+            Warning(io, parsed, kOdaShape.name, label + ": " + TlvFillerText(report.fillers));
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
         input.records.emplace_back();
         if (!ReadOdaRecordText(records[i], input.records.back(), problem)) {
             exitCode =
-                Failure(io, kShape.name, "--record " + std::to_string(i + 1) + ": " + problem);
+                Failure(io, kOdaShape.name, "--record " + std::to_string(i + 1) + ": " + problem);
             return false;
         }
     }
@@ -122,14 +122,14 @@ bool ReadInput(const ParsedArguments& parsed, const std::vector<std::string>& tl
     if (const std::string* method = value("--method")) {
         input.methodGiven = true;
         if (*method != "sda" && *method != "dda" && *method != "cda") {
-            exitCode = UsageError(io, kShape, "--method takes sda, dda or cda");
+            exitCode = UsageError(io, kOdaShape, "--method takes sda, dda or cda");
             return false;
         }
         OdaMethodFromName(*method, input.method);
     }
     if (const std::string* date = value("--date");
         date != nullptr && !ReadOdaDate(*date, input.date)) {
-        exitCode = Failure(io, kShape.name, "--date: not a date YYMMDD of six digits");
+        exitCode = Failure(io, kOdaShape.name, "--date: not a date YYMMDD of six digits");
         return false;
     }
     input.today = OdaToday();
@@ -220,24 +220,25 @@ JsonValue Json(const OdaReport& report) {
 int RunEmvOda(const std::vector<std::string>& args, CliStreams& io) {
     std::vector<std::string> rest, tlvs, records;
     std::string problem;
-    if (!TakeRepeated(args, rest, tlvs, records, problem)) return UsageError(io, kShape, problem);
+    if (!TakeRepeated(args, rest, tlvs, records, problem))
+        return UsageError(io, kOdaShape, problem);
     ParsedArguments parsed;
     int exitCode = kExitOk;
-    if (!PrepareCommand(kShape, rest, io, parsed, exitCode)) return exitCode;
+    if (!PrepareCommand(kOdaShape, rest, io, parsed, exitCode)) return exitCode;
     CaKeySet keys;
     OdaInput input;
     if (!ReadInput(parsed, tlvs, records, io, input, exitCode) ||
-        !LoadCaKeysOption(kShape, parsed, io, keys, exitCode))
+        !LoadCaKeysOption(kOdaShape, parsed, io, keys, exitCode))
         return exitCode;
     input.caKeys = &keys;
     OdaReport report;
-    if (!RunOda(input, report, problem)) return Failure(io, kShape.name, problem);
+    if (!RunOda(input, report, problem)) return Failure(io, kOdaShape.name, problem);
     if (parsed.flags.count("--json"))
         io.out << Json(report).dump(2) << "\n";
     else
         WriteText(io.out, report);
     if (report.authenticated) return kExitOk;
-    Failure(io, kShape.name, OdaFailureText(report));
+    Failure(io, kOdaShape.name, OdaFailureText(report));
     return kExitCheckFailed;
 }
 

@@ -62,7 +62,7 @@ const char kDecryptUsage[] =
     "16 bytes; cipher text that is not whole 8-byte blocks is \"Error 10\"; both\n"
     "exit with status 1.\n";
 
-const CommandShape kEncryptShape{
+const CommandShape kMessageEncryptShape{
     .name = "encrypt",
     .usage = kEncryptUsage,
     .options = {{"--hex", false}, {"--use", true}, {"--no-padding", false}},
@@ -70,16 +70,16 @@ const CommandShape kEncryptShape{
     .key = KeyPlace::Positional,
     .readsText = true,
     .printsBytes = true};
-const CommandShape kDecryptShape{.name = "decrypt",
-                                 .usage = kDecryptUsage,
-                                 .options = {{"--text", false},
-                                             {"--use", true},
-                                             {"--no-padding", false},
-                                             {"--strict-padding", false}},
-                                 .maxPositionals = 1,
-                                 .key = KeyPlace::Positional,
-                                 .readsText = true,
-                                 .printsBytes = true};
+const CommandShape kMessageDecryptShape{.name = "decrypt",
+                                        .usage = kDecryptUsage,
+                                        .options = {{"--text", false},
+                                                    {"--use", true},
+                                                    {"--no-padding", false},
+                                                    {"--strict-padding", false}},
+                                        .maxPositionals = 1,
+                                        .key = KeyPlace::Positional,
+                                        .readsText = true,
+                                        .printsBytes = true};
 
 // The "Use key" choice of the window by its --use name; the plain key when
 // the option is not given.
@@ -184,7 +184,8 @@ int RunEncrypt(const std::vector<std::string>& args, CliStreams& io) {
     ParsedArguments parsed;
     MessageRequest request;
     int exitCode = kExitOk;
-    if (!ReadMessageRequest(kEncryptShape, args, io, parsed, request, exitCode)) return exitCode;
+    if (!ReadMessageRequest(kMessageEncryptShape, args, io, parsed, request, exitCode))
+        return exitCode;
 
     std::string message = request.text;
     WipeOnExit wipeMessage(message);
@@ -211,12 +212,13 @@ int RunDecrypt(const std::vector<std::string>& args, CliStreams& io) {
     ParsedArguments parsed;
     MessageRequest request;
     int exitCode = kExitOk;
-    if (!ReadMessageRequest(kDecryptShape, args, io, parsed, request, exitCode)) return exitCode;
+    if (!ReadMessageRequest(kMessageDecryptShape, args, io, parsed, request, exitCode))
+        return exitCode;
     if (parsed.flags.count("--text") && parsed.values.count("--format"))
-        return UsageError(io, kDecryptShape, "--text is --format raw; give one of them");
+        return UsageError(io, kMessageDecryptShape, "--text is --format raw; give one of them");
     const bool padding = !parsed.flags.count("--no-padding");
     if (!padding && parsed.flags.count("--strict-padding"))
-        return UsageError(io, kDecryptShape,
+        return UsageError(io, kMessageDecryptShape,
                           "--strict-padding checks the padding that --no-padding keeps");
 
     std::string cipherText;

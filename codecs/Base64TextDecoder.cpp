@@ -7,7 +7,7 @@ namespace keymint {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Four characters that decode without a fault into 00 00 00.
 constexpr char kSentinelGroup[] = "AAAA";
@@ -28,7 +28,7 @@ bool Base64TextDecoder::FeedStrict(std::string_view piece, std::string& bytes,
     std::string fault;
     for (const char c : piece) {
         ++FPosition;
-        if (IsBlank(c)) continue;
+        if (IsWhiteSpace(c)) continue;
         std::uint8_t value = 0;
         if (FEnded) {
             fault = DescribeCharacter(FPosition, c) + " follows the padding that ends the text";

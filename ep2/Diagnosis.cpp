@@ -12,8 +12,8 @@
 namespace keymint {
 namespace {
 
-constexpr std::size_t kKeyLength = 16;
-constexpr std::size_t kBlock = 8;
+constexpr std::size_t kDiagnosisKeyLength = 16;
+constexpr std::size_t kDiagnosisBlock = 8;
 
 enum ErrorCode : std::int32_t {
     kKeyLengthError = 1,
@@ -37,8 +37,9 @@ std::string KeyFor(TKeyUse use, const std::string& key) {
 
 std::size_t AgreeingBlocks(const std::string& ours, const std::string& theirs) {
     std::size_t blocks = 0;
-    while ((blocks + 1) * kBlock <= std::min(ours.size(), theirs.size()) &&
-           ours.compare(blocks * kBlock, kBlock, theirs, blocks * kBlock, kBlock) == 0) {
+    while ((blocks + 1) * kDiagnosisBlock <= std::min(ours.size(), theirs.size()) &&
+           ours.compare(blocks * kDiagnosisBlock, kDiagnosisBlock, theirs, blocks * kDiagnosisBlock,
+                        kDiagnosisBlock) == 0) {
         ++blocks;
     }
     return blocks;
@@ -66,8 +67,8 @@ TDiagnosis::TDiagnosis(std::int32_t errorBase) : FErrorBase(errorBase) {}
 std::int32_t TDiagnosis::Cipher(std::string key, std::string message, std::string cipherText,
                                 std::vector<TCipherTrial>& trials) const {
     WipeOnExit wipeKey(key);
-    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
-    if (cipherText.empty() || cipherText.size() % kBlock != 0)
+    if (key.size() != kDiagnosisKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
+    if (cipherText.empty() || cipherText.size() % kDiagnosisBlock != 0)
         return ErrorNumber(FErrorBase, kCipherTextLength);
     if (message.size() > kLongestPaddedMessage) return ErrorNumber(FErrorBase, kMessageTooLong);
 
@@ -91,8 +92,8 @@ std::int32_t TDiagnosis::Cipher(std::string key, std::string message, std::strin
 std::int32_t TDiagnosis::Decryption(std::string key, std::string cipherText,
                                     std::vector<TDecryptTrial>& trials) const {
     WipeOnExit wipeKey(key);
-    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
-    if (cipherText.empty() || cipherText.size() % kBlock != 0)
+    if (key.size() != kDiagnosisKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
+    if (cipherText.empty() || cipherText.size() % kDiagnosisBlock != 0)
         return ErrorNumber(FErrorBase, kCipherTextLength);
 
     std::vector<TDecryptTrial> found;
@@ -108,7 +109,7 @@ std::int32_t TDiagnosis::Decryption(std::string key, std::string cipherText,
     }
     // 0: padding within the last block, 1: longer padding, 2: none.
     const auto group = [](const TDecryptTrial& t) {
-        return !t.wellFormed ? 2 : t.paddingLength <= kBlock ? 0 : 1;
+        return !t.wellFormed ? 2 : t.paddingLength <= kDiagnosisBlock ? 0 : 1;
     };
     std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
         if (group(a) != group(b)) return group(a) < group(b);
@@ -121,7 +122,7 @@ std::int32_t TDiagnosis::Decryption(std::string key, std::string cipherText,
 std::int32_t TDiagnosis::Mac(std::string key, std::string message, std::string mac,
                              std::vector<TMacTrial>& trials) const {
     WipeOnExit wipeKey(key);
-    if (key.size() != kKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
+    if (key.size() != kDiagnosisKeyLength) return ErrorNumber(FErrorBase, kKeyLengthError);
     if (mac.size() < TMac::kMinLength || mac.size() > TMac::kMaxLength)
         return ErrorNumber(FErrorBase, kMacLength);
 
@@ -249,8 +250,8 @@ std::vector<std::string> Report(const std::vector<TCipherTrial>& trials) {
         lines.push_back("closest: " + KeyUseName(closest->use) + ", " + OnOff(closest->padding) +
                         (blocks == 1 ? ", the first block agrees"
                                      : ", the first " + std::to_string(blocks) + " blocks agree") +
-                        " (do the messages differ after byte " + std::to_string(blocks * kBlock) +
-                        "?)");
+                        " (do the messages differ after byte " +
+                        std::to_string(blocks * kDiagnosisBlock) + "?)");
     }
     return lines;
 }

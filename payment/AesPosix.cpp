@@ -14,12 +14,12 @@
 namespace keymint {
 namespace {
 
-constexpr std::size_t kBlock = 16;
+constexpr std::size_t kAesBlockSize = 16;
 
-struct ContextFree {
+struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
-using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
+using Context = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 // The six AES ciphers, fetched from the default provider once per process
 // rather than on every key set-up, and released at exit.
@@ -116,9 +116,11 @@ AesBlock::AesBlock(std::unique_ptr<Contexts> contexts) : FContexts(std::move(con
 
 AesBlock::~AesBlock() = default;
 
-void AesBlock::Encipher(std::uint8_t* block) { Update(FContexts->Ecb(true), block, kBlock); }
+void AesBlock::Encipher(std::uint8_t* block) { Update(FContexts->Ecb(true), block, kAesBlockSize); }
 
-void AesBlock::Decipher(std::uint8_t* block) { Update(FContexts->Ecb(false), block, kBlock); }
+void AesBlock::Decipher(std::uint8_t* block) {
+    Update(FContexts->Ecb(false), block, kAesBlockSize);
+}
 
 bool AesBlock::RunBlocks(bool encipher, const std::uint8_t* iv, std::uint8_t* data,
                          std::size_t size) {

@@ -68,8 +68,8 @@ void Add(CaKey key, CaKeySet& set) {
 }
 
 // One hex field of a line: exactly a length in the range.
-bool Field(const std::string& text, const char* name, std::size_t least, std::size_t most,
-           std::string& bytes, std::string& problem) {
+bool ReadField(const std::string& text, const char* name, std::size_t least, std::size_t most,
+               std::string& bytes, std::string& problem) {
     if (!ReadHexText(text, TextReading::Strict, bytes, problem)) {
         problem = std::string(name) + ": " + problem;
         return false;
@@ -92,12 +92,12 @@ bool KeyOf(const std::vector<std::string>& fields, CaKey& key, std::string& prob
         return false;
     }
     std::string index;
-    if (!Field(fields[0], "RID", 5, 5, key.rid, problem) ||
-        !Field(fields[1], "INDEX", 1, 1, index, problem) ||
-        !Field(fields[2], "EXPONENT", 1, kMaxExponent, key.exponent, problem) ||
-        !Field(fields[3], "MODULUS", 1, kMaxModulus, key.modulus, problem) ||
+    if (!ReadField(fields[0], "RID", 5, 5, key.rid, problem) ||
+        !ReadField(fields[1], "INDEX", 1, 1, index, problem) ||
+        !ReadField(fields[2], "EXPONENT", 1, kMaxExponent, key.exponent, problem) ||
+        !ReadField(fields[3], "MODULUS", 1, kMaxModulus, key.modulus, problem) ||
         (fields.size() == 5 &&
-         !Field(fields[4], "CHECKSUM", kSha1Length, kSha1Length, key.checksum, problem)))
+         !ReadField(fields[4], "CHECKSUM", kSha1Length, kSha1Length, key.checksum, problem)))
         return false;
     key.index = static_cast<std::uint8_t>(index[0]);
     return true;

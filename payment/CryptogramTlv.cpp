@@ -10,7 +10,7 @@ namespace keymint {
 
 namespace {
 
-struct Field {
+struct TlvField {
     std::uint32_t tag;
     std::size_t least;
     std::size_t most;
@@ -18,7 +18,7 @@ struct Field {
 
 // In the order of the data.
 // clang-format off
-constexpr std::array<Field, 11> kFields{{
+constexpr std::array<TlvField, 11> kFields{{
     {0x9F02, 6, 6}, {0x9F03, 6, 6}, {0x9F1A, 2, 2}, {0x95, 5, 5}, {0x5F2A, 2, 2}, {0x9A, 3, 3},
     {0x9C, 1, 1}, {0x9F37, 4, 4}, {0x82, 2, 2}, {0x9F36, 2, 2}, {0x9F10, 1, 32},
 }};
@@ -56,7 +56,7 @@ CardDataFault ReadCardData(const std::string& tlv, CardData& card, CardDataRepor
     }
     CardData read;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
-        const Field& field = kFields[i];
+        const TlvField& field = kFields[i];
         const std::string* value = nullptr;
         if (!FindValue(objects, field.tag, &value, report)) return report.fault;
         if (value == nullptr) {
@@ -93,7 +93,7 @@ std::string CardDataFaultText(const CardDataReport& report) {
         case CardDataFault::Twice:
             return TagWithName(report.tag) + " has two different values";
         case CardDataFault::Length: {
-            for (const Field& field : kFields) {
+            for (const TlvField& field : kFields) {
                 if (field.tag != report.tag) continue;
                 const std::string expected =
                     field.least == field.most

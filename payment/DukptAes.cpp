@@ -10,12 +10,12 @@
 namespace keymint {
 namespace {
 
-constexpr std::size_t kBlock = 16;
+constexpr std::size_t kAesDukptBlock = 16;
 constexpr std::uint16_t kInitialKeyUsage = 0x8001;
 constexpr std::uint16_t kDerivationKeyUsage = 0x8000;
-constexpr std::uint32_t kCounterTop = 0x80000000;
+constexpr std::uint32_t kAesCounterTop = 0x80000000;
 
-using Block = std::array<std::uint8_t, kBlock>;
+using AesDukptBlock = std::array<std::uint8_t, kAesDukptBlock>;
 
 std::uint16_t AlgorithmOf(DukptKeyType type) {
     switch (type) {
@@ -46,15 +46,15 @@ unsigned StrengthOf(DukptKeyType type) {
     }
 }
 
-void PutBigEndian(Block& data, std::size_t at, std::uint32_t value, std::size_t bytes) {
+void PutBigEndian(AesDukptBlock& data, std::size_t at, std::uint32_t value, std::size_t bytes) {
     for (std::size_t i = 0; i < bytes; ++i) {
         data[at + bytes - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i) & 0xFF);
     }
 }
 
 // Bytes 0 to 7 of the derivation data; bytes 8 to 15 are the caller's.
-Block DerivationData(std::uint16_t usage, DukptKeyType type) {
-    Block data{};
+AesDukptBlock DerivationData(std::uint16_t usage, DukptKeyType type) {
+    AesDukptBlock data{};
     data[0] = 0x01;
     data[1] = 0x01;
     PutBigEndian(data, 2, usage, 2);
@@ -64,8 +64,9 @@ Block DerivationData(std::uint16_t usage, DukptKeyType type) {
 }
 
 // The derivation ID and a counter in bytes 8 to 15.
-Block CounterData(std::uint16_t usage, DukptKeyType type, const Ksn& ksn, std::uint32_t counter) {
-    Block data = DerivationData(usage, type);
+AesDukptBlock CounterData(std::uint16_t usage, DukptKeyType type, const Ksn& ksn,
+                          std::uint32_t counter) {
+    AesDukptBlock data = DerivationData(usage, type);
     const std::string initialKeyId = ksn.InitialKeyId();
     for (std::size_t i = 0; i < 4; ++i)
         data[8 + i] = static_cast<std::uint8_t>(initialKeyId[4 + i]);
@@ -75,15 +76,15 @@ Block CounterData(std::uint16_t usage, DukptKeyType type, const Ksn& ksn, std::u
 
 // As many blocks of E_key(data) as the type's length needs, byte 1 of
 // data counting them.
-std::string Derive(const std::string& key, Block data, DukptKeyType type) {
+std::string Derive(const std::string& key, AesDukptBlock data, DukptKeyType type) {
     auto cipher = MakeBlockCipher(KeyType::Aes, key);
     const std::size_t length = DukptKeyLength(type);
     std::string result;
     for (std::uint8_t n = 1; result.size() < length; ++n) {
-        Block block = data;
+        AesDukptBlock block = data;
         block[1] = n;
         cipher->Encipher(block.data());
-        result.append(reinterpret_cast<const char*>(block.data()), kBlock);
+        result.append(reinterpret_cast<const char*>(block.data()), kAesDukptBlock);
         SecureWipe(block.data(), block.size());
     }
     std::string derived(result, 0, length);
@@ -131,7 +132,7 @@ DukptError AesDukptInitialKey(const std::string& bdk, const Ksn& ksn, std::strin
     if (ksn.Scheme() != DukptScheme::Aes) return DukptError::KsnSchemeLength;
     DukptKeyType type{};
     if (!AesKeyTypeOf(bdk.size(), type)) return DukptError::BdkLength;
-    Block data = DerivationData(kInitialKeyUsage, type);
+    AesDukptBlock data = DerivationData(kInitialKeyUsage, type);
     const std::string initialKeyId = ksn.InitialKeyId();
     for (std::size_t i = 0; i < 8; ++i) data[8 + i] = static_cast<std::uint8_t>(initialKeyId[i]);
     std::string key = Derive(bdk, data, type);
@@ -149,7 +150,7 @@ DukptError AesDukptDerivationKey(const std::string& initialKey, const Ksn& ksn,
     const std::uint32_t counter = ksn.Counter();
     std::string key = initialKey;
     std::uint32_t reached = 0;
-    for (std::uint32_t bit = kCounterTop; bit != 0; bit >>= 1) {
+    for (std::uint32_t bit = kAesCounterTop; bit != 0; bit >>= 1) {
         if ((counter & bit) == 0) continue;
         reached |= bit;
         std::string next = Derive(key, CounterData(kDerivationKeyUsage, type, ksn, reached), type);

@@ -11,11 +11,11 @@
 namespace keymint {
 namespace {
 
-constexpr std::size_t kBlock = 8;
-constexpr std::size_t kKeyLength = 16;
-constexpr std::uint32_t kCounterTop = 0x100000;
+constexpr std::size_t kTdesDukptBlock = 8;
+constexpr std::size_t kTdesKeyLength = 16;
+constexpr std::uint32_t kTdesCounterTop = 0x100000;
 
-using Block = std::array<std::uint8_t, kBlock>;
+using TdesDukptBlock = std::array<std::uint8_t, kTdesDukptBlock>;
 
 // The mask of the second half of the initial key and of the key
 // generation's left half.
@@ -24,34 +24,36 @@ std::string Masked(std::string key) {
     return key;
 }
 
-Block BlockOf(const std::string& bytes, std::size_t offset) {
-    Block block{};
-    std::memcpy(block.data(), bytes.data() + offset, kBlock);
+TdesDukptBlock BlockOf(const std::string& bytes, std::size_t offset) {
+    TdesDukptBlock block{};
+    std::memcpy(block.data(), bytes.data() + offset, kTdesDukptBlock);
     return block;
 }
 
-void Append(std::string& bytes, Block& block) {
-    bytes.append(reinterpret_cast<const char*>(block.data()), kBlock);
+void Append(std::string& bytes, TdesDukptBlock& block) {
+    bytes.append(reinterpret_cast<const char*>(block.data()), kTdesDukptBlock);
     SecureWipe(block.data(), block.size());
 }
 
 // E_KL(R ^ KR) ^ KR.
-Block HalfStep(const std::string& key, const Block& r) {
-    Block out = r;
-    for (std::size_t i = 0; i < kBlock; ++i) out[i] ^= static_cast<std::uint8_t>(key[kBlock + i]);
+TdesDukptBlock HalfStep(const std::string& key, const TdesDukptBlock& r) {
+    TdesDukptBlock out = r;
+    for (std::size_t i = 0; i < kTdesDukptBlock; ++i)
+        out[i] ^= static_cast<std::uint8_t>(key[kTdesDukptBlock + i]);
     DesBlock(key, 0).Encipher(out.data());
-    for (std::size_t i = 0; i < kBlock; ++i) out[i] ^= static_cast<std::uint8_t>(key[kBlock + i]);
+    for (std::size_t i = 0; i < kTdesDukptBlock; ++i)
+        out[i] ^= static_cast<std::uint8_t>(key[kTdesDukptBlock + i]);
     return out;
 }
 
 // The non-reversible key generation: NRKG(K, R) = F(K ^ M, R) || F(K, R).
-std::string NextKey(const std::string& key, const Block& r) {
+std::string NextKey(const std::string& key, const TdesDukptBlock& r) {
     std::string masked = Masked(key);
     WipeOnExit wipeMasked(masked);
-    Block left = HalfStep(masked, r);
-    Block right = HalfStep(key, r);
+    TdesDukptBlock left = HalfStep(masked, r);
+    TdesDukptBlock right = HalfStep(key, r);
     std::string result;
-    result.reserve(kKeyLength);
+    result.reserve(kTdesKeyLength);
     Append(result, left);
     Append(result, right);
     return result;
@@ -78,15 +80,15 @@ std::size_t VariantByte(TdesDukptVariant variant) {
 
 DukptError TdesDukptInitialKey(const std::string& bdk, const Ksn& ksn, std::string& initialKey) {
     if (ksn.Scheme() != DukptScheme::Tdes) return DukptError::KsnSchemeLength;
-    if (bdk.size() != kKeyLength) return DukptError::BdkLength;
+    if (bdk.size() != kTdesKeyLength) return DukptError::BdkLength;
     std::string masked = Masked(bdk);
     WipeOnExit wipeMasked(masked);
-    Block left = BlockOf(ksn.InitialKeyId(), 0);
-    Block right = left;
+    TdesDukptBlock left = BlockOf(ksn.InitialKeyId(), 0);
+    TdesDukptBlock right = left;
     TripleDesBlock(bdk).Encipher(left.data());
     TripleDesBlock(masked).Encipher(right.data());
     std::string result;
-    result.reserve(kKeyLength);
+    result.reserve(kTdesKeyLength);
     Append(result, left);
     Append(result, right);
     SecureWipe(initialKey);
@@ -97,16 +99,16 @@ DukptError TdesDukptInitialKey(const std::string& bdk, const Ksn& ksn, std::stri
 DukptError TdesDukptTransactionKey(const std::string& initialKey, const Ksn& ksn,
                                    std::string& transactionKey) {
     if (ksn.Scheme() != DukptScheme::Tdes) return DukptError::KsnSchemeLength;
-    if (initialKey.size() != kKeyLength) return DukptError::InitialKeyLength;
+    if (initialKey.size() != kTdesKeyLength) return DukptError::InitialKeyLength;
     if (const DukptError problem = ksn.CheckCounter(); problem != DukptError::None) return problem;
     const std::uint32_t counter = ksn.Counter();
     std::string key = initialKey;
     std::uint32_t reached = 0;
-    for (std::uint32_t bit = kCounterTop; bit != 0; bit >>= 1) {
+    for (std::uint32_t bit = kTdesCounterTop; bit != 0; bit >>= 1) {
         if ((counter & bit) == 0) continue;
         reached |= bit;
         const Ksn step = ksn.WithCounter(reached);
-        std::string next = NextKey(key, BlockOf(step.Bytes(), Ksn::kTdesLength - kBlock));
+        std::string next = NextKey(key, BlockOf(step.Bytes(), Ksn::kTdesLength - kTdesDukptBlock));
         SecureWipe(key);
         key = std::move(next);
     }
@@ -119,13 +121,13 @@ std::string TdesDukptWorkingKey(const std::string& transactionKey, TdesDukptVari
     std::string key = transactionKey;
     const std::size_t at = VariantByte(variant);
     key[at] ^= '\xFF';
-    key[kBlock + at] ^= '\xFF';
+    key[kTdesDukptBlock + at] ^= '\xFF';
     if (variant != TdesDukptVariant::DataRequest && variant != TdesDukptVariant::DataResponse)
         return key;
     // The data keys' extra step: each half enciphered under the variant key.
     TripleDesBlock cipher(key);
-    Block left = BlockOf(key, 0);
-    Block right = BlockOf(key, kBlock);
+    TdesDukptBlock left = BlockOf(key, 0);
+    TdesDukptBlock right = BlockOf(key, kTdesDukptBlock);
     cipher.Encipher(left.data());
     cipher.Encipher(right.data());
     SecureWipe(key);

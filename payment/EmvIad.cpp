@@ -6,14 +6,14 @@
 namespace keymint {
 namespace {
 
-struct Field {
+struct IadField {
     std::size_t first;  // 1-based, as the formats count bytes
     std::size_t last;
     const char* name;
 };
 
 // EMV Book 3 (v4.3), Annex C7 (Common Core Definitions), format A.
-constexpr Field kCcdA[] = {
+constexpr IadField kCcdA[] = {
     {1, 1, "Length of the EMV-defined data"},
     {2, 2, "Common core identifier"},
     {3, 3, "Derivation key index"},
@@ -25,7 +25,7 @@ constexpr Field kCcdA[] = {
 
 // Visa Integrated Circuit Card Specification, Appendix A, issuer
 // application data formats.
-constexpr Field kVisa2[] = {
+constexpr IadField kVisa2[] = {
     {1, 1, "Length of the Visa discretionary data"},
     {2, 2, "Cryptogram version number"},
     {3, 3, "Derivation key index"},
@@ -33,7 +33,7 @@ constexpr Field kVisa2[] = {
     {9, 32, "Issuer-discretionary data"},
 };
 
-constexpr Field kVisa013[] = {
+constexpr IadField kVisa013[] = {
     {1, 1, "Length of the Visa discretionary data"},
     {2, 2, "Derivation key index"},
     {3, 3, "Cryptogram version number"},
@@ -43,7 +43,7 @@ constexpr Field kVisa013[] = {
 };
 
 // M/Chip's issuer application data.
-constexpr Field kMChip[] = {
+constexpr IadField kMChip[] = {
     {1, 1, "Key derivation index"},
     {2, 2, "Cryptogram version number"},
     {3, 8, "Card verification results"},
@@ -63,7 +63,7 @@ std::string Hex(const std::string& bytes) {
     return text;
 }
 
-std::string ByteText(unsigned char byte) {
+std::string IadByteText(unsigned char byte) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
     return text;
@@ -75,8 +75,9 @@ std::string Places(std::size_t first, std::size_t last) {
 }
 
 template <std::size_t N>
-void AddFields(const Field (&fields)[N], const std::string& value, std::vector<EmvBitLine>& lines) {
-    for (const Field& field : fields) {
+void AddFields(const IadField (&fields)[N], const std::string& value,
+               std::vector<EmvBitLine>& lines) {
+    for (const IadField& field : fields) {
         if (field.first > value.size()) break;
         const std::size_t last = std::min(field.last, value.size());
         lines.push_back({Places(field.first, last),
@@ -86,7 +87,7 @@ void AddFields(const Field (&fields)[N], const std::string& value, std::vector<E
     }
 }
 
-unsigned char At(const std::string& value, std::size_t i) {
+unsigned char IadByte(const std::string& value, std::size_t i) {
     return static_cast<unsigned char>(value[i]);
 }
 
@@ -94,15 +95,16 @@ unsigned char At(const std::string& value, std::size_t i) {
 
 IadFormat ChooseIadFormat(const std::string& value, std::string& reason) {
     const std::size_t n = value.size();
-    if (n == 32 && At(value, 0) == 0x0F && (At(value, 1) & 0xF0) == 0xA0) {
-        reason = "by its length byte 0x0F and common core identifier " + ByteText(At(value, 1));
+    if (n == 32 && IadByte(value, 0) == 0x0F && (IadByte(value, 1) & 0xF0) == 0xA0) {
+        reason =
+            "by its length byte 0x0F and common core identifier " + IadByteText(IadByte(value, 1));
         return IadFormat::CcdA;
     }
-    if (n == 32 && At(value, 0) == 0x1F) {
+    if (n == 32 && IadByte(value, 0) == 0x1F) {
         reason = "by its length byte 0x1F";
         return IadFormat::Visa2;
     }
-    if (n >= 1 && At(value, 0) == 0x06 && (n == 7 || (n == 32 && At(value, 7) == 0x0F))) {
+    if (n >= 1 && IadByte(value, 0) == 0x06 && (n == 7 || (n == 32 && IadByte(value, 7) == 0x0F))) {
         reason = "by its length byte 0x06 and its " + std::to_string(n) + " bytes";
         return IadFormat::Visa013;
     }
@@ -111,7 +113,7 @@ IadFormat ChooseIadFormat(const std::string& value, std::string& reason) {
         return IadFormat::MChip;
     }
     reason = "no common format has " + std::to_string(n) + " bytes with byte 1 " +
-             (n ? ByteText(At(value, 0)) : "missing");
+             (n ? IadByteText(IadByte(value, 0)) : "missing");
     return IadFormat::None;
 }
 
@@ -148,10 +150,10 @@ EmvExplain ExplainIssuerApplicationData(const std::string& value, std::vector<Em
             AddFields(kCcdA, value, lines);
             lines.push_back(
                 {"byte 2 bits 4-1",
-                 "Cryptogram version: " + std::string((At(value, 1) & 0x0F) == 5   ? "Triple-DES"
-                                                      : (At(value, 1) & 0x0F) == 6 ? "AES"
-                                                                                   : "RFU"),
-                 (At(value, 1) & 0x0F) != 5 && (At(value, 1) & 0x0F) != 6});
+                 "Cryptogram version: " + std::string((IadByte(value, 1) & 0x0F) == 5 ? "Triple-DES"
+                                                      : (IadByte(value, 1) & 0x0F) == 6 ? "AES"
+                                                                                        : "RFU"),
+                 (IadByte(value, 1) & 0x0F) != 5 && (IadByte(value, 1) & 0x0F) != 6});
             break;
         case IadFormat::Visa2:
             AddFields(kVisa2, value, lines);

@@ -16,14 +16,14 @@ namespace {
 constexpr unsigned kMaxTreeHeight = 32;
 constexpr unsigned kAtcBits = 16;
 
-bool AllDigits(const std::string& text) {
+bool OnlyDigits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 EmvKeyFault CheckPanPsn(const std::string& pan, const std::string& psn) {
-    if (pan.size() < kPanMinDigits || pan.size() > kPanMaxDigits || !AllDigits(pan))
+    if (pan.size() < kPanMinDigits || pan.size() > kPanMaxDigits || !OnlyDigits(pan))
         return EmvKeyFault::PanDigits;
-    if (psn.size() != kPsnDigits || !AllDigits(psn)) return EmvKeyFault::PsnDigits;
+    if (psn.size() != kPsnDigits || !OnlyDigits(psn)) return EmvKeyFault::PsnDigits;
     return EmvKeyFault::None;
 }
 

@@ -110,14 +110,14 @@ KeyBlockCheckValue CheckValueOf(KeyType type, const std::string& key, std::size_
     return {method, value};
 }
 
-bool IsAlphanumeric(char c) {
+bool IsAsciiAlphanumeric(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool Alphanumeric(const std::string& text, std::size_t length) {
     if (text.size() != length) return false;
     for (const char c : text) {
-        if (!IsAlphanumeric(c)) return false;
+        if (!IsAsciiAlphanumeric(c)) return false;
     }
     return true;
 }

@@ -79,7 +79,7 @@ std::vector<KeyBlockField> CheckValueParts(const std::string& data) {
             {"check value", value, IsHexText(value) ? "" : "not hex digits"}};
 }
 
-int Number(const std::string& data, std::size_t pos, std::size_t digits) {
+int DecimalAt(const std::string& data, std::size_t pos, std::size_t digits) {
     return std::stoi(data.substr(pos, digits));
 }
 
@@ -88,16 +88,16 @@ int Number(const std::string& data, std::size_t pos, std::size_t digits) {
 // leap second.
 std::string ImpossibleField(const std::string& data) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int year = Number(data, 0, 4);
-    const int month = Number(data, 4, 2);
-    const int day = Number(data, 6, 2);
+    const int year = DecimalAt(data, 0, 4);
+    const int month = DecimalAt(data, 4, 2);
+    const int day = DecimalAt(data, 6, 2);
     if (month < 1 || month > 12) return "month " + data.substr(4, 2);
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
     if (day < 1 || day > days) return "day " + data.substr(6, 2);
-    if (Number(data, 8, 2) > 23) return "hour " + data.substr(8, 2);
-    if (Number(data, 10, 2) > 59) return "minute " + data.substr(10, 2);
-    if (Number(data, 12, 2) > 60) return "second " + data.substr(12, 2);
+    if (DecimalAt(data, 8, 2) > 23) return "hour " + data.substr(8, 2);
+    if (DecimalAt(data, 10, 2) > 59) return "minute " + data.substr(10, 2);
+    if (DecimalAt(data, 12, 2) > 60) return "second " + data.substr(12, 2);
     return "";
 }
 

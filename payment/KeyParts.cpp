@@ -11,9 +11,9 @@
 namespace keymint {
 namespace {
 
-enum ErrorCode : std::int32_t {
+enum KeyPartsErrorCode : std::int32_t {
     kPartCount = 1,
-    kKeyLength = 2,
+    kPartKeyLength = 2,
     kDifferentLengths = 3,
     kAesParity = 4,
     kRandomFailed = 5,
@@ -28,7 +28,7 @@ KeyType TypeOfLength(std::size_t length) {
 }
 
 std::int32_t ParityProblem(KeyType type, const std::string& key) {
-    if (!KeyLengthFits(type, key.size())) return kKeyLength;
+    if (!KeyLengthFits(type, key.size())) return kPartKeyLength;
     if (type == KeyType::Aes) return kAesParity;
     return 0;
 }
@@ -58,7 +58,7 @@ std::int32_t TKeyParts::Combine(std::vector<std::string> parts,
     if (parts.size() != 2 && parts.size() != 3) return ErrorNumber(FErrorBase, kPartCount);
     KeyType type = KeyType::Des;
     for (const auto& part : parts) {
-        if (!DefaultKeyType(part.size(), type)) return ErrorNumber(FErrorBase, kKeyLength);
+        if (!DefaultKeyType(part.size(), type)) return ErrorNumber(FErrorBase, kPartKeyLength);
     }
     for (const auto& part : parts) {
         if (part.size() != parts[0].size()) return ErrorNumber(FErrorBase, kDifferentLengths);
@@ -72,7 +72,7 @@ std::int32_t TKeyParts::Combine(KeyType type, KcvMethod method, std::size_t kcvL
     WipeOnExit wipeParts(parts);
     if (parts.size() != 2 && parts.size() != 3) return ErrorNumber(FErrorBase, kPartCount);
     for (const auto& part : parts) {
-        if (!KeyLengthFits(type, part.size())) return ErrorNumber(FErrorBase, kKeyLength);
+        if (!KeyLengthFits(type, part.size())) return ErrorNumber(FErrorBase, kPartKeyLength);
     }
     for (const auto& part : parts) {
         if (part.size() != parts[0].size()) return ErrorNumber(FErrorBase, kDifferentLengths);
@@ -133,7 +133,7 @@ std::int32_t TKeyParts::Generate(KeyType type, std::size_t length, std::size_t p
                                  KcvMethod method, std::size_t kcvLength,
                                  const TRandomSource& random, TKeyGeneration& generation) const {
     if (parts < 1 || parts > kMaxGeneratedParts) return ErrorNumber(FErrorBase, kPartCount);
-    if (!KeyLengthFits(type, length)) return ErrorNumber(FErrorBase, kKeyLength);
+    if (!KeyLengthFits(type, length)) return ErrorNumber(FErrorBase, kPartKeyLength);
     const bool parity = type != KeyType::Aes;
 
     // Random bytes, with odd parity where the type has it; false when the
@@ -180,7 +180,7 @@ std::string TKeyParts::ErrorText(std::int32_t errorNumber) const {
     switch (ErrorCodeOf(errorNumber, FErrorBase)) {
         case kPartCount:
             return "not 2 or 3 components (1 to 9 when generating)";
-        case kKeyLength:
+        case kPartKeyLength:
             return "a key or component whose length fits no variant of its type (DES 8 bytes, "
                    "Triple-DES 16 or 24, AES 16, 24 or 32)";
         case kDifferentLengths:

@@ -12,17 +12,17 @@
 namespace keymint {
 namespace {
 
-constexpr std::size_t kBlock = 8;
+constexpr std::size_t kMacBlock = 8;
 
-enum ErrorCode : std::int32_t {
+enum MacErrorCode : std::int32_t {
     kUnknownAlgorithm = 1,
     kUnknownPadding = 2,
-    kKeyLength = 3,
+    kMacKeyLength = 3,
     kMacLength = 4,
 };
 
 void ZeroFill(std::string& data) {
-    while (data.size() % kBlock != 0) data += '\0';
+    while (data.size() % kMacBlock != 0) data += '\0';
 }
 
 //   method 1:  M 00 00 00              (empty M: 00 00 00 00 00 00 00 00)
@@ -35,13 +35,13 @@ std::string Padded(TMacPadding padding, std::string message) {
         return message;
     }
     if (padding == ZeroPadding) {
-        if (message.empty()) message.assign(kBlock, '\0');
+        if (message.empty()) message.assign(kMacBlock, '\0');
         ZeroFill(message);
         return message;
     }
     std::uint64_t bits = static_cast<std::uint64_t>(message.size()) * 8;
-    std::string lengthBlock(kBlock, '\0');
-    for (std::size_t i = kBlock; i-- > 0; bits >>= 8) {
+    std::string lengthBlock(kMacBlock, '\0');
+    for (std::size_t i = kMacBlock; i-- > 0; bits >>= 8) {
         lengthBlock[i] = static_cast<char>(bits & 0xFF);
     }
     ZeroFill(message);
@@ -63,7 +63,7 @@ bool KeyFits(TMacAlgorithm algorithm, KeyType type, std::size_t keyLength) {
         case CbcMacAlgorithm:
             return type != KeyType::Aes;
         case RetailMacAlgorithm:
-            return type == KeyType::Tdes && keyLength == 2 * kBlock;
+            return type == KeyType::Tdes && keyLength == 2 * kMacBlock;
         case CmacAlgorithm:
             return type != KeyType::Des;
     }
@@ -71,10 +71,10 @@ bool KeyFits(TMacAlgorithm algorithm, KeyType type, std::size_t keyLength) {
 }
 
 // H0 = 0; Hi = cipher(Hi-1 XOR Pi); returns Hn.
-std::array<std::uint8_t, kBlock> CbcChain(BlockCipher& cipher, const std::string& padded) {
-    std::array<std::uint8_t, kBlock> chain{};
-    for (std::size_t offset = 0; offset < padded.size(); offset += kBlock) {
-        for (std::size_t i = 0; i < kBlock; ++i) {
+std::array<std::uint8_t, kMacBlock> CbcChain(BlockCipher& cipher, const std::string& padded) {
+    std::array<std::uint8_t, kMacBlock> chain{};
+    for (std::size_t offset = 0; offset < padded.size(); offset += kMacBlock) {
+        for (std::size_t i = 0; i < kMacBlock; ++i) {
             chain[i] ^= static_cast<std::uint8_t>(padded[offset + i]);
         }
         cipher.Encipher(chain.data());
@@ -82,16 +82,16 @@ std::array<std::uint8_t, kBlock> CbcChain(BlockCipher& cipher, const std::string
     return chain;
 }
 
-std::array<std::uint8_t, kBlock> FinalBlock(TMacAlgorithm algorithm, const std::string& key,
-                                            const std::string& padded) {
+std::array<std::uint8_t, kMacBlock> FinalBlock(TMacAlgorithm algorithm, const std::string& key,
+                                               const std::string& padded) {
     if (algorithm == RetailMacAlgorithm) {
         DesBlock k1(key, 0);
         auto chain = CbcChain(k1, padded);
-        DesBlock(key, kBlock).Decipher(chain.data());
+        DesBlock(key, kMacBlock).Decipher(chain.data());
         k1.Encipher(chain.data());
         return chain;
     }
-    if (key.size() == kBlock) {
+    if (key.size() == kMacBlock) {
         DesBlock des(key);
         return CbcChain(des, padded);
     }
@@ -117,7 +117,7 @@ std::int32_t TMac::Compute(TMacAlgorithm algorithm, TMacPadding padding, KeyType
     WipeOnExit wipeKey(key);
     if (!KnownAlgorithm(algorithm)) return ErrorNumber(FErrorBase, kUnknownAlgorithm);
     if (!KnownPadding(padding)) return ErrorNumber(FErrorBase, kUnknownPadding);
-    if (!KeyFits(algorithm, type, key.size())) return ErrorNumber(FErrorBase, kKeyLength);
+    if (!KeyFits(algorithm, type, key.size())) return ErrorNumber(FErrorBase, kMacKeyLength);
     if (length < kMinLength || length > MaxLength(algorithm, type))
         return ErrorNumber(FErrorBase, kMacLength);
 
@@ -141,7 +141,7 @@ std::string TMac::ErrorText(std::int32_t errorNumber) const {
             return "unknown MAC algorithm (1, 3 or 5)";
         case kUnknownPadding:
             return "unknown padding method (1, 2 or 3)";
-        case kKeyLength:
+        case kMacKeyLength:
             return "key does not fit the algorithm (algorithm 1 takes DES or Triple-DES, "
                    "algorithm 3 double-length Triple-DES, CMAC Triple-DES or AES)";
         case kMacLength:

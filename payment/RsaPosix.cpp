@@ -11,22 +11,22 @@
 namespace keymint {
 namespace {
 
-struct NumberFree {
+struct BigNumberFree {
     void operator()(BIGNUM* n) const { BN_free(n); }
 };
-struct ContextFree {
+struct BigNumberContextFree {
     void operator()(BN_CTX* ctx) const { BN_CTX_free(ctx); }
 };
-using Number = std::unique_ptr<BIGNUM, NumberFree>;
+using BigNumber = std::unique_ptr<BIGNUM, BigNumberFree>;
 
 [[noreturn]] void Unavailable() {
     ThrowLibcryptoFailure("RSA: libcrypto could not compute the public operation");
 }
 
-Number FromBytes(const std::string& bytes) {
+BigNumber FromBytes(const std::string& bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) Unavailable();
-    Number n(BN_bin2bn(reinterpret_cast<const unsigned char*>(bytes.data()),
-                       static_cast<int>(bytes.size()), nullptr));
+    BigNumber n(BN_bin2bn(reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size()), nullptr));
     if (n == nullptr) Unavailable();
     return n;
 }
@@ -36,12 +36,12 @@ Number FromBytes(const std::string& bytes) {
 bool RsaPublic(const std::string& modulus, const std::string& exponent, const std::string& input,
                std::string& output) {
     output.clear();
-    const Number n = FromBytes(modulus);
-    const Number e = FromBytes(exponent);
-    const Number x = FromBytes(input);
+    const BigNumber n = FromBytes(modulus);
+    const BigNumber e = FromBytes(exponent);
+    const BigNumber x = FromBytes(input);
     if (BN_is_zero(n.get()) || BN_is_zero(e.get()) || BN_cmp(x.get(), n.get()) >= 0) return false;
-    const std::unique_ptr<BN_CTX, ContextFree> ctx(BN_CTX_new());
-    const Number y(BN_new());
+    const std::unique_ptr<BN_CTX, BigNumberContextFree> ctx(BN_CTX_new());
+    const BigNumber y(BN_new());
     if (ctx == nullptr || y == nullptr ||
         BN_mod_exp(y.get(), x.get(), e.get(), n.get(), ctx.get()) != 1)
         Unavailable();

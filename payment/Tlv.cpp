@@ -11,7 +11,7 @@ constexpr std::size_t kMaxTagBytes = 4;
 constexpr std::size_t kMaxLengthBytes = 4;  // 81..84
 constexpr std::size_t kFillerRunsNamed = 10;
 
-unsigned char At(const std::string& bytes, std::size_t i) {
+unsigned char ByteAt(const std::string& bytes, std::size_t i) {
     return static_cast<unsigned char>(bytes[i]);
 }
 
@@ -35,12 +35,12 @@ std::size_t BytesOf(std::size_t number) {
 // The tag at i, within bytes[i, end): see ReadTlvTag.
 TlvFault ReadTagIn(const std::string& bytes, std::size_t end, std::size_t& i, std::uint32_t& tag) {
     const std::size_t start = i;
-    tag = At(bytes, i++);
+    tag = ByteAt(bytes, i++);
     bool more = (tag & 0x1F) == 0x1F;
     while (more) {
         if (i >= end) return TlvFault::TagCut;
         if (i - start >= kMaxTagBytes) return TlvFault::TagTooLong;
-        const unsigned char byte = At(bytes, i++);
+        const unsigned char byte = ByteAt(bytes, i++);
         tag = (tag << 8) | byte;
         more = (byte & 0x80) != 0;
     }
@@ -58,7 +58,7 @@ public:
                  std::vector<TlvObject>& out) {
         std::size_t i = begin;
         while (i < end) {
-            if (IsFiller(At(FBytes, i))) {
+            if (IsFiller(ByteAt(FBytes, i))) {
                 SkipFiller(i, end);
                 continue;
             }
@@ -77,7 +77,7 @@ private:
 
     void SkipFiller(std::size_t& i, std::size_t end) {
         const std::size_t start = i;
-        while (i < end && IsFiller(At(FBytes, i))) ++i;
+        while (i < end && IsFiller(ByteAt(FBytes, i))) ++i;
         std::vector<TlvFiller>& runs = FReport.fillers;
         if (!runs.empty() && runs.back().offset + runs.back().count == start) {
             runs.back().count += i - start;
@@ -100,13 +100,13 @@ private:
         if (fault != TlvFault::None) return Fail(fault, start, tag);
         object.tag = tag;
         object.tagBytes = i - start;
-        object.constructed = (At(FBytes, start) & 0x20) != 0;
+        object.constructed = (ByteAt(FBytes, start) & 0x20) != 0;
         return true;
     }
 
     bool ReadLength(std::size_t& i, std::size_t end, TlvObject& object, std::size_t& length) {
         if (i >= end) return Fail(TlvFault::LengthMissing, object.offset, object.tag);
-        const unsigned char first = At(FBytes, i++);
+        const unsigned char first = ByteAt(FBytes, i++);
         if (first < 0x80) {
             object.lengthForm = TlvLengthForm::Short;
             object.lengthBytes = 1;
@@ -130,7 +130,7 @@ private:
             return Fail(TlvFault::LengthCut, object.offset, object.tag);
         }
         length = 0;
-        for (std::size_t k = 0; k < count; ++k) length = (length << 8) | At(FBytes, i++);
+        for (std::size_t k = 0; k < count; ++k) length = (length << 8) | ByteAt(FBytes, i++);
         object.lengthForm = TlvLengthForm::Long;
         object.lengthBytes = 1 + count;
         return true;
