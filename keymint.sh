@@ -95,7 +95,8 @@ configure() {
 # libraries (compiled once, with the coverage hooks that libFuzzer needs).
 configure_check() {
     configure "$CHECK_BUILD_DIR" -DCMAKE_CXX_COMPILER=clang++ \
-        -DKEYMINT_SANITIZE=ON -DKEYMINT_BUILD_FUZZ=ON -DKEYMINT_TESTS_WHOLE_BINARIES=ON
+        -DKEYMINT_SANITIZE=ON -DKEYMINT_BUILD_FUZZ=ON -DKEYMINT_TESTS_WHOLE_BINARIES=ON \
+        -DKEYMINT_UNITY_LAYERS=ON
 }
 
 # configure_and_build DIR [cmake options...]
@@ -108,7 +109,7 @@ cmd_run() {
     ensure_packages "${RUN_PACKAGES[@]}"
     # Without the tests, so that running needs none of their packages; a build
     # directory that the test command set up keeps its tests.
-    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF
+    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF -DKEYMINT_UNITY_LAYERS=ON
     cmake --build "$BUILD_DIR" --target keymint keymint-cli
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         say "no display found; to run the window on a virtual one: xvfb-run -a ./keymint.sh run"
@@ -169,9 +170,11 @@ cmd_test() {
     # The run command may have set up the build directory without the tests,
     # and an older test command with all of them.
     if [ -f "$BUILD_DIR/build.ninja" ]; then
-        cmake -S . -B "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=ON -DKEYMINT_TESTS_OPTIMISED_ONLY=ON >/dev/null
+        cmake -S . -B "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=ON -DKEYMINT_TESTS_OPTIMISED_ONLY=ON \
+            -DKEYMINT_UNITY_LAYERS=ON >/dev/null
     fi
-    phase "configure $BUILD_DIR" configure "$BUILD_DIR" -DKEYMINT_TESTS_OPTIMISED_ONLY=ON
+    phase "configure $BUILD_DIR" configure "$BUILD_DIR" -DKEYMINT_TESTS_OPTIMISED_ONLY=ON \
+        -DKEYMINT_UNITY_LAYERS=ON
     phase "configure $CHECK_BUILD_DIR" configure_check
 
     # Any sanitizer report fails the run; the build runs the test binaries
@@ -303,7 +306,7 @@ cmd_windows() {
     (cd "$unpacked" && cmake -E tar xf "$zip")
     # The zip's .exe against the Linux program: the test command's build, or
     # the run command's.
-    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF
+    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF -DKEYMINT_UNITY_LAYERS=ON
     phase "build $BUILD_DIR keymint-cli" cmake --build "$BUILD_DIR" --target keymint-cli
     phase "compare with Linux" scripts/windows-check.sh \
         "$BUILD_DIR/cli/keymint-cli" "$unpacked/keymint-cli.exe"

@@ -18,6 +18,14 @@
 # (whole archive) and the layers below it, nothing above. An upward call
 # leaves an undefined reference there, whether or not a program of today
 # happens to pull in the object that makes it.
+#
+# Batches: with KEYMINT_UNITY_LAYERS (the test command's two trees), a
+# layer's sources are compiled in batches of 8, each batch one compiler run
+# that reads the standard and the project's headers once instead of once a
+# source; the test binaries and fuzz targets stay one source a run. A name
+# defined at file scope of a source (in its anonymous namespace too) must
+# then differ from those of the layer's other sources: two kBlock constants
+# or two enums with a NameColumn in one layer break its batch.
 
 function(keymint_layer target)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -25,6 +33,9 @@ function(keymint_layer target)
   file(MAKE_DIRECTORY ${include_dir})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_dir}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC ${include_dir})
+  if(KEYMINT_UNITY_LAYERS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 
   # The normal build has the checks; the sanitizer and fuzz builds, which
   # link the same objects, leave them out.
