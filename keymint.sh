@@ -33,6 +33,14 @@ PACKAGE_BUILD_DIR=build-package
 WINDOWS_BUILD_DIR=build-windows
 FUZZ_SMOKE_SECONDS=15
 
+# clang, which compiles the test command's instrumented tree, spends about a
+# tenth of its time on the processor's address translation; glibc's malloc
+# on transparent huge pages, which the kernel gives on request (Debian's
+# default), saves most of that. GCC has an allocator of its own, which this
+# leaves alone. Where glibc or the kernel offers no such pages, nothing
+# changes.
+HUGE_PAGE_MALLOC=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
+
 # Any sanitizer report fails the test run that produced it.
 ASAN_SETTINGS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 UBSAN_SETTINGS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
@@ -180,7 +188,7 @@ cmd_test() {
     # Any sanitizer report fails the run; the build runs the test binaries
     # too (to list their cases), so it gets the settings as well.
     export ASAN_OPTIONS=$ASAN_SETTINGS UBSAN_OPTIONS=$UBSAN_SETTINGS
-    phase "build $CHECK_BUILD_DIR fuzz targets" \
+    GLIBC_TUNABLES=$HUGE_PAGE_MALLOC phase "build $CHECK_BUILD_DIR fuzz targets" \
         cmake --build "$CHECK_BUILD_DIR" --target keymint_fuzzers
 
     # From here on the smoke run shares the two cores with the front: every
@@ -200,7 +208,7 @@ cmd_test() {
     set +m
     say "every fuzz target for ${FUZZ_SMOKE_SECONDS} s, on the side (log: $fuzz_log)"
 
-    phase "build $CHECK_BUILD_DIR" cmake --build "$CHECK_BUILD_DIR"
+    GLIBC_TUNABLES=$HUGE_PAGE_MALLOC phase "build $CHECK_BUILD_DIR" cmake --build "$CHECK_BUILD_DIR"
     QT_QPA_PLATFORM=offscreen phase "ctest $CHECK_BUILD_DIR" \
         ctest --test-dir "$CHECK_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
     unset ASAN_OPTIONS UBSAN_OPTIONS
