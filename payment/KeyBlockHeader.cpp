@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "codecs/TextFaults.h"
+#include "codecs/UTHHexUtilities.h"
 #include "payment/KeyBlockTables.h"
 
 namespace keymint {
@@ -11,8 +12,6 @@ namespace keymint {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 bool IsAlphanumeric(char c) {
     return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
