@@ -20,7 +20,7 @@
 # happens to pull in the object that makes it.
 #
 # Batches: with KEYMINT_UNITY_LAYERS (the test command's two trees), a
-# layer's sources are compiled in batches of 8, each batch one compiler run
+# layer's sources are compiled in batches of 16, each batch one compiler run
 # that reads the standard and the project's headers once instead of once a
 # source; the test binaries and fuzz targets stay one source a run. A name
 # defined at file scope of a source (in its anonymous namespace too) must
@@ -34,7 +34,7 @@ function(keymint_layer target)
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_dir}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC ${include_dir})
   if(KEYMINT_UNITY_LAYERS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 
   # The normal build has the checks; the sanitizer and fuzz builds, which
