@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // No key and no PIN that a command handles is left in memory that it gives
-// back to the heap: this binary replaces operator new and delete, and
-// searches every block given back during a watched run for the secret's
-// texts. The command's output goes to a fixed array, not to a stream that
-// grows on the heap; in the program, standard output is unbuffered.
+// back to the heap: this binary replaces operator new and delete, keeps a
+// copy of every block given back during a watched run, and searches them for
+// the secret's texts afterwards, when a key that the command made itself can
+// be read from its output. The command's output goes to a fixed array, not to
+// a stream that grows on the heap; in the program, standard output is
+// unbuffered.
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -20,20 +22,23 @@
 
 namespace {
 
-// What a watched run looks for, in fixed storage: the search runs inside
-// operator delete, where nothing may be allocated.
-constexpr std::size_t kMaxWatched = 8;
-constexpr std::size_t kMaxText = 128;
-char gWatched[kMaxWatched][kMaxText];
-std::size_t gWatchedLength[kMaxWatched];
-std::size_t gWatchedCount = 0;
-int gFound[kMaxWatched];
+// The blocks given back during a watched run, one after another, in fixed
+// storage: operator delete may allocate nothing.
+constexpr std::size_t kGivenBackRoom = std::size_t{32} << 20;
+char gGivenBack[kGivenBackRoom];
+std::size_t gGivenBackSize = 0;
+bool gWatching = false;
+bool gGivenBackFull = false;
 
-void SearchGivenBack(void* block) {
-    if (block == nullptr || gWatchedCount == 0) return;
+void KeepGivenBack(void* block) {
+    if (block == nullptr || !gWatching) return;
     const std::size_t size = malloc_usable_size(block);
-    for (std::size_t i = 0; i < gWatchedCount; ++i)
-        if (memmem(block, size, gWatched[i], gWatchedLength[i]) != nullptr) ++gFound[i];
+    if (size > kGivenBackRoom - gGivenBackSize) {
+        gGivenBackFull = true;
+        return;
+    }
+    std::memcpy(gGivenBack + gGivenBackSize, block, size);
+    gGivenBackSize += size;
 }
 
 }  // namespace
@@ -43,11 +48,11 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 void operator delete(void* block) noexcept {
-    SearchGivenBack(block);
+    KeepGivenBack(block);
     std::free(block);
 }
 void operator delete(void* block, std::size_t) noexcept {
-    SearchGivenBack(block);
+    KeepGivenBack(block);
     std::free(block);
 }
 
@@ -65,16 +70,35 @@ private:
     char FData[16384];
 };
 
+// Keeps what the run gives back, and wipes it at the end.
 struct Watch {
-    explicit Watch(const std::vector<std::string>& texts) {
-        for (const std::string& text : texts) {
-            std::memcpy(gWatched[gWatchedCount], text.data(), text.size());
-            gWatchedLength[gWatchedCount] = text.size();
-            gFound[gWatchedCount++] = 0;
-        }
+    Watch() {
+        gGivenBackSize = 0;
+        gGivenBackFull = false;
+        gWatching = true;
     }
-    ~Watch() { gWatchedCount = 0; }
+    ~Watch() {
+        gWatching = false;
+        SecureWipe(gGivenBack, gGivenBackSize);
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    bool GaveBack(const std::string& text) const {
+        return memmem(gGivenBack, gGivenBackSize, text.data(), text.size()) != nullptr;
+    }
 };
+
+// The texts of every member of that name in a JSON output: "name": "text".
+std::vector<std::string> MemberTexts(const std::string& output, const std::string& name) {
+    std::vector<std::string> texts;
+    const std::string opening = "\"" + name + "\": \"";
+    for (std::size_t at = output.find(opening); at != std::string::npos;
+         at = output.find(opening, at + 1)) {
+        const std::size_t begin = at + opening.size();
+        texts.push_back(output.substr(begin, output.find('"', begin) - begin));
+    }
+    return texts;
+}
 
 TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
     const std::string kbpk = "DD7515F2BFC17F85CE48F3CA25CB21F6";
@@ -87,6 +111,9 @@ TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
         const char* what;
         std::vector<std::string> args;
         std::vector<std::string> secrets;
+        // Members of the JSON output whose texts are secrets too: a key the
+        // command made or derived.
+        std::vector<std::string> secretMembers = {};
     } cases[] = {
         {"key-block unwrap",
          {"key-block", "unwrap", "--kbpk", kbpk,
@@ -118,6 +145,20 @@ TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
         {"dukpt ik --json",
          {"dukpt", "ik", "--json", "--bdk", tdesKey, "--ksn", "FFFF9876543210E00001"},
          {tdesKey, "6A C2 92 FA A1 31 5B 4D 85 8A B3 A3 D7 D5 93 3A"}},
+        {"variants --json", {"variants", "--json", "--kcv", tdesKey}, {tdesKey}, {"key"}},
+        {"key generate --json",
+         {"key", "generate", "--json", "--key-type", "tdes", "--length", "24", "--components", "3",
+          "--show-key"},
+         {},
+         {"component", "key"}},
+        {"emv udk --json",
+         {"emv", "udk", "--json", "--imk", tdesKey, "--pan", "5413339000006165"},
+         {tdesKey},
+         {"udk"}},
+        {"emv session-key --json",
+         {"emv", "session-key", "--json", "--mk", tdesKey, "--atc", "3456"},
+         {tdesKey},
+         {"session_key"}},
         {"key-parts combine",
          {"key-parts", "combine", tdesKey, "13131313131313131313131313131313",
           "F1E0D3C2B5A49786F1E0D3C2B5A49786"},
@@ -131,15 +172,24 @@ TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
         std::istringstream in;
         CliStreams io{in, out, err};
         std::vector<std::string> args = c.args;
-        int status = -1;
-        {
-            const Watch watch(c.secrets);
-            status = RunCli(args, io);
-            for (std::size_t i = 0; i < c.secrets.size(); ++i)
-                EXPECT_EQ(gFound[i], 0) << "given back holding secret " << i;
-        }
+        const Watch watch;
+        const int status = RunCli(args, io);
+        gWatching = false;
         EXPECT_EQ(status, 0) << err.str();
-        EXPECT_NE(outBuffer.Text(), "");
+        std::string output = outBuffer.Text();
+        EXPECT_NE(output, "");
+        ASSERT_FALSE(gGivenBackFull) << "more given back than the room kept for it";
+        std::vector<std::string> secrets = c.secrets;
+        for (const std::string& name : c.secretMembers) {
+            std::vector<std::string> texts = MemberTexts(output, name);
+            EXPECT_FALSE(texts.empty()) << "no \"" << name << "\" in the output";
+            secrets.insert(secrets.end(), texts.begin(), texts.end());
+            SecureWipe(texts);
+        }
+        for (std::size_t i = 0; i < secrets.size(); ++i)
+            EXPECT_FALSE(watch.GaveBack(secrets[i])) << "given back holding secret " << i;
+        SecureWipe(secrets);
+        SecureWipe(output);
         SecureWipe(args);
     }
 }
