@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/DukptFrame.h"
 
-#include <iomanip>
-
 #include "cipher/SecureWipe.h"
 #include "cli/CliInput.h"
 #include "cli/KeyInput.h"
@@ -257,23 +255,6 @@ void WriteDukptKeyLine(std::ostream& out, const DukptKeyReport& report, ByteForm
     WipeOnExit wipeKey(key);
     out << report.name << ": " << key << " (KCV " << KcvMethodName(report.method) << " "
         << FormatBytes(report.checkValue, format) << ")\n";
-}
-
-void WriteJsonWithKeys(std::ostream& out, JsonValue& json) {
-    // Straight into the stream: a string of the whole would grow, giving
-    // back copies of the keys on the way.
-    out << std::setw(2) << json << "\n";
-    WipeKeyTexts(json);
-}
-
-void WipeKeyTexts(JsonRef json) {
-    for (JsonRef element : json.elements()) WipeKeyTexts(element);
-    for (auto& [name, value] : json.items()) {
-        if (name == "key" && value.is_string())
-            SecureWipe(value.text());
-        else
-            WipeKeyTexts(value);
-    }
 }
 
 // "encrypt" or "decrypt" chooses; the rest of the arguments go to it, in a

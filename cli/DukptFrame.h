@@ -81,9 +81,5 @@ JsonValue DukptKeyJson(const DukptKeyReport& report, ByteFormat format);
 // "PIN: 04 26 ... (KCV zeros A1 01 07)" and its line end, written with the
 // key's text wiped afterwards.
 void WriteDukptKeyLine(std::ostream& out, const DukptKeyReport& report, ByteFormat format);
-// Writes json, two blanks an indent, and its line end, then wipes every
-// "key" text in it.
-void WriteJsonWithKeys(std::ostream& out, JsonValue& json);
-void WipeKeyTexts(JsonRef json);
 
 }  // namespace keymint

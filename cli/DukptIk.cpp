@@ -17,7 +17,7 @@ int RunDukptIk(const std::vector<std::string>& args, CliStreams& io) {
     const ByteFormat format = FormatOf(request.parsed, ByteFormat::Spaced);
     if (request.parsed.flags.count("--json")) {
         JsonValue json = DukptKeyJson(report, format);
-        WriteJsonWithKeys(io.out, json);
+        WriteJsonAndWipe(io.out, json);
     } else if (format == ByteFormat::Raw) {
         io.out << report.key;
     } else {

@@ -33,7 +33,7 @@ int RunDukptKeys(const std::vector<std::string>& args, CliStreams& io) {
         JsonValue list = JsonValue::array();
         for (const auto& report : keys) list.push_back(DukptKeyJson(report, format));
         result["keys"] = std::move(list);
-        WriteJsonWithKeys(io.out, result);
+        WriteJsonAndWipe(io.out, result);
         return kExitOk;
     }
     io.out << "scheme: " << KeyTypeCaption(SchemeKeyType(ksn.Scheme())) << "\n"

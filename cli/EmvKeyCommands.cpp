@@ -99,12 +99,6 @@ void PrintKey(CliStreams& io, const std::string& key, ByteFormat format) {
     if (format != ByteFormat::Raw) io.out << "\n";
 }
 
-void PrintJson(CliStreams& io, const JsonValue& report) {
-    std::string text = report.dump(2);
-    WipeOnExit wipeText(text);
-    io.out << text << "\n";
-}
-
 }  // namespace
 
 int RunEmvUdk(const std::vector<std::string>& args, CliStreams& io) {
@@ -129,11 +123,12 @@ int RunEmvUdk(const std::vector<std::string>& args, CliStreams& io) {
     CryptogramRecipe recipe;
     recipe.option = option;
     if (parsed.Has("--json")) {
-        PrintJson(io, {{"option", UdkOptionName(option)},
-                       {"derivation", CardKeyText(recipe, input)},
-                       {"udk", FormatBytes(udk, format)},
-                       {"udk_kcv", FormatBytes(kcv, format)},
-                       {"kcv_method", KcvMethodName(method)}});
+        JsonValue report{{"option", UdkOptionName(option)},
+                         {"derivation", CardKeyText(recipe, input)},
+                         {"udk", FormatBytes(udk, format)},
+                         {"udk_kcv", FormatBytes(kcv, format)},
+                         {"kcv_method", KcvMethodName(method)}};
+        WriteJsonAndWipe(io.out, report);
         return kExitOk;
     }
     if (parsed.Has("--explain"))
@@ -195,7 +190,7 @@ int RunEmvSessionKey(const std::vector<std::string>& args, CliStreams& io) {
         report["session_key_kcv"] = FormatBytes(kcv, format);
         report["session_key_parity"] = "as derived, not adjusted";
         report["kcv_method"] = KcvMethodName(kcvMethod);
-        PrintJson(io, report);
+        WriteJsonAndWipe(io.out, report);
         return kExitOk;
     }
     if (parsed.Has("--explain")) {

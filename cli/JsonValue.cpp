@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/JsonValue.h"
 
+#include <iomanip>
 #include <nlohmann/json.hpp>
 #include <ostream>
+
+#include "cipher/SecureWipe.h"
 
 namespace keymint {
 
@@ -21,6 +24,12 @@ void RoomForOneMore(Json::object_t& members) {
     grown.reserve(members.empty() ? 4 : 2 * members.size());
     for (auto& [name, value] : members) grown.emplace_back(name, std::move(value));
     members.swap(grown);
+}
+
+void WipeTexts(Json& json) {
+    if (json.is_string()) SecureWipe(json.get_ref<std::string&>());
+    if (json.is_structured())
+        for (Json& inner : json) WipeTexts(inner);
 }
 
 }  // namespace
@@ -71,11 +80,21 @@ std::vector<std::pair<std::string_view, JsonRef>> JsonRef::items() const {
 
 std::string& JsonRef::text() const { return At(FNode).get_ref<std::string&>(); }
 
+void JsonRef::wipe_texts() const { WipeTexts(At(FNode)); }
+
 std::string JsonRef::dump(int indent) const { return At(FNode).dump(indent); }
 
 std::ostream& operator<<(std::ostream& out, const JsonRef& json) {
     // The library reads the width as the indent and sets it back to 0.
     return out << At(json.FNode);
+}
+
+void WriteJsonAndWipe(std::ostream& out, JsonRef json) {
+    struct WipeOnReturn {
+        JsonRef json;
+        ~WipeOnReturn() { json.wipe_texts(); }
+    } wipe{json};
+    out << std::setw(2) << json << "\n";
 }
 
 JsonValue::JsonValue(std::unique_ptr<Tree> tree) : JsonRef(&tree->json), FTree(std::move(tree)) {}

@@ -52,6 +52,9 @@ public:
     std::vector<std::pair<std::string_view, JsonRef>> items() const;
     // The text of a string value, to be wiped in place. Throws on others.
     std::string& text() const;
+    // Wipes every text in the value, at any depth, and leaves it empty; the
+    // names of members stay.
+    void wipe_texts() const;
 
     // The whole, indent blanks a level (each member on its own line), or on
     // one line for -1. Throws on a text that is not UTF-8.
@@ -110,6 +113,12 @@ private:
 
     std::unique_ptr<Tree> FTree;
 };
+
+// Writes json as dump(2) shows it, and a line end, straight into the
+// stream, then wipes every text in it, on every way out: how a --json report
+// that holds a key, a key's component or a PIN is printed. A string of the
+// whole would grow on the way, giving back unwiped copies of its texts.
+void WriteJsonAndWipe(std::ostream& out, JsonRef json);
 
 // One member of an object given as {"name", value}; mutable so that the
 // object takes the value over from the initializer list (which holds its

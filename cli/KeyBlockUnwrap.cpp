@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/KeyBlockUnwrap.h"
 
-#include <iomanip>
-
 #include "cipher/SecureWipe.h"
 #include "cli/CliInput.h"
 #include "cli/KeyBlockFrame.h"
@@ -57,11 +55,7 @@ int RunKeyBlockUnwrap(const std::vector<std::string>& args, CliStreams& io) {
         report["key"] = keyText;
         report["kcv"] = CheckValueJson(kcv);
         report["kbpk_kcv"] = CheckValueJson(result.kbpkCheckValue);
-        // Straight into the stream: a string of the whole report would grow,
-        // giving back copies of the key on the way.
-        io.out << std::setw(2) << report << "\n";
-        // The report keeps its own copy of the key text.
-        SecureWipe(report["key"].text());
+        WriteJsonAndWipe(io.out, report);
         return kExitOk;
     }
     WriteReport(io.out, result.parts);

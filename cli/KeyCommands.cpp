@@ -149,9 +149,10 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
                 entry["kcv"] = FormatBytes(kcv, format);
                 entry["kcv_method"] = KcvMethodName(method);
             }
-            list.push_back(entry);
+            list.push_back(std::move(entry));
         }
-        io.out << JsonValue{{"variants", list}}.dump(2) << "\n";
+        JsonValue report{{"variants", std::move(list)}};
+        WriteJsonAndWipe(io.out, report);
         return kExitOk;
     }
     if (format == ByteFormat::Raw) {

@@ -116,12 +116,10 @@ int RunGenerate(const std::vector<std::string>& args, CliStreams& io) {
         JsonValue result = {{"key_type", KeyTypeName(request.type)},
                             {"key_bytes", request.length},
                             {"kcv_method", KcvMethodName(request.method)},
-                            {"components", components},
+                            {"components", std::move(components)},
                             {"kcv", FormatBytes(generation.keyCheckValue, format)}};
         if (showKey) result["key"] = FormatBytes(generation.key, format);
-        std::string text = result.dump(2);
-        io.out << text << "\n";
-        SecureWipe(text);
+        WriteJsonAndWipe(io.out, result);
         return kExitOk;
     }
     const std::string label = request.method == KcvMethod::Cmac
