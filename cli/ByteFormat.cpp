@@ -57,6 +57,12 @@ std::string FormatBytes(const std::string& bytes, ByteFormat format) {
     return bytes;
 }
 
+std::ostream& operator<<(std::ostream& out, const SecretBytes& secret) {
+    std::string text = FormatBytes(secret.bytes, secret.format);
+    WipeOnExit wipeText(text);
+    return out << text;
+}
+
 std::string ByteCount(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
@@ -72,26 +78,18 @@ void ByteWriter::Write(const std::string& bytes) {
         FWrittenAny = true;
         std::string whole = FHeld.substr(0, FHeld.size() / 3 * 3);
         WipeOnExit wipeWhole(whole);
-        std::string text = Base64Of(whole);
-        WipeOnExit wipeText(text);
-        FOut << text;
+        FOut << SecretBytes{whole, ByteFormat::Base64};
         FHeld.erase(0, whole.size());
         return;
     }
     if (FFormat == ByteFormat::Spaced && FWrittenAny) FOut << ' ';
-    std::string text = FormatBytes(bytes, FFormat);
-    WipeOnExit wipeText(text);
-    FOut << text;
+    FOut << SecretBytes{bytes, FFormat};
     FWrittenAny = true;
 }
 
 void ByteWriter::Finish() {
     if (FFormat == ByteFormat::Raw) return;
-    if (FFormat == ByteFormat::Base64) {
-        std::string text = Base64Of(FHeld);
-        WipeOnExit wipeText(text);
-        FOut << text;
-    }
+    if (FFormat == ByteFormat::Base64) FOut << SecretBytes{FHeld, ByteFormat::Base64};
     SecureWipe(FHeld);
     FOut << '\n';
 }

@@ -18,8 +18,19 @@ enum class ByteFormat : std::uint8_t { Spaced, Hex, Base64, Raw };
 // base64 and raw.
 bool ParseByteFormat(const std::string& name, ByteFormat& format);
 
-// The bytes in the format, without a line end.
+// The bytes in the format, without a line end. The text is not wiped: the
+// caller wipes it when the bytes are secret, or writes them as SecretBytes.
 std::string FormatBytes(const std::string& bytes, ByteFormat format);
+
+// Bytes that hold a key, a part of one or a PIN, written into a stream in
+// the format, without a line end: the text is made as it is written and
+// wiped right after, so that no copy of it goes back to the heap unwiped.
+//   out << "key: " << SecretBytes{key, format} << "\n";
+struct SecretBytes {
+    const std::string& bytes;
+    ByteFormat format;
+};
+std::ostream& operator<<(std::ostream& out, const SecretBytes& secret);
 
 // "1 byte", "17 bytes": a length for messages.
 std::string ByteCount(std::size_t count);

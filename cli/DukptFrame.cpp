@@ -251,10 +251,8 @@ JsonValue DukptKeyJson(const DukptKeyReport& report, ByteFormat format) {
 }
 
 void WriteDukptKeyLine(std::ostream& out, const DukptKeyReport& report, ByteFormat format) {
-    std::string key = FormatBytes(report.key, format);
-    WipeOnExit wipeKey(key);
-    out << report.name << ": " << key << " (KCV " << KcvMethodName(report.method) << " "
-        << FormatBytes(report.checkValue, format) << ")\n";
+    out << report.name << ": " << SecretBytes{report.key, format} << " (KCV "
+        << KcvMethodName(report.method) << " " << FormatBytes(report.checkValue, format) << ")\n";
 }
 
 // "encrypt" or "decrypt" chooses; the rest of the arguments go to it, in a

@@ -95,7 +95,7 @@ bool Prepare(const CommandShape& shape, const std::vector<std::string>& args, Cl
 }
 
 void PrintKey(CliStreams& io, const std::string& key, ByteFormat format) {
-    io.out << FormatBytes(key, format);
+    io.out << SecretBytes{key, format};
     if (format != ByteFormat::Raw) io.out << "\n";
 }
 

@@ -160,7 +160,7 @@ int RunVariants(const std::vector<std::string>& args, CliStreams& io) {
         return kExitOk;
     }
     for (std::size_t i = 0; i < variants.keys.size(); ++i) {
-        io.out << VariantRow(i).name << ": " << FormatBytes(variants.keys[i], format);
+        io.out << VariantRow(i).name << ": " << SecretBytes{variants.keys[i], format};
         if (withKcv) {
             std::string kcv;
             KeyCheckValue(KeyType::Tdes, method, variants.keys[i], kDefaultKcvLength, kcv);

@@ -126,9 +126,9 @@ int RunGenerate(const std::vector<std::string>& args, CliStreams& io) {
                                   ? std::string("KCV (") + KcvMethodName(request.method) + ")"
                                   : "KCV";
     for (std::size_t i = 0; request.components != 0 && i < parts; ++i)
-        io.out << "component " << i + 1 << ": " << FormatBytes(generation.parts[i], format) << " "
+        io.out << "component " << i + 1 << ": " << SecretBytes{generation.parts[i], format} << " "
                << label << " " << FormatBytes(generation.partCheckValues[i], format) << "\n";
-    if (showKey) io.out << "key: " << FormatBytes(generation.key, format) << "\n";
+    if (showKey) io.out << "key: " << SecretBytes{generation.key, format} << "\n";
     io.out << "key " << label << ": " << FormatBytes(generation.keyCheckValue, format) << "\n";
     return kExitOk;
 }

@@ -88,14 +88,22 @@ struct Watch {
     }
 };
 
-// The texts of every member of that name in a JSON output: "name": "text".
-std::vector<std::string> MemberTexts(const std::string& output, const std::string& name) {
+// Where an output shows a secret that the command made: the text between
+// the opening and the next closing, wherever the opening stands.
+struct Shown {
+    std::string opening;
+    std::string closing;
+};
+
+// Every member of that name in a JSON output: "name": "text".
+Shown Member(const std::string& name) { return {"\"" + name + "\": \"", "\""}; }
+
+std::vector<std::string> ShownTexts(const std::string& output, const Shown& shown) {
     std::vector<std::string> texts;
-    const std::string opening = "\"" + name + "\": \"";
-    for (std::size_t at = output.find(opening); at != std::string::npos;
-         at = output.find(opening, at + 1)) {
-        const std::size_t begin = at + opening.size();
-        texts.push_back(output.substr(begin, output.find('"', begin) - begin));
+    for (std::size_t at = output.find(shown.opening); at != std::string::npos;
+         at = output.find(shown.opening, at + 1)) {
+        const std::size_t begin = at + shown.opening.size();
+        texts.push_back(output.substr(begin, output.find(shown.closing, begin) - begin));
     }
     return texts;
 }
@@ -107,13 +115,17 @@ TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
     const std::string rawKey = "\x3F\x41\x9E\x1C\xB7\x07\x94\x42\xAA\x37\x47\x4C\x2E\xFB\xF8\xB8";
     const std::string pin = "918273645";
     const std::string tdesKey = "0123456789ABCDEFFEDCBA9876543210";
+    // A worked example of EMV card keys: the IMK, and the UDK it gives PAN
+    // 5413339000006165 (the known answers of the emv command's tests).
+    const std::string imk = "9E15204313F7318ACB79B90BD986AD29";
+    const std::string udk = "08DF34253220A720EFF2C1343852E63D";
     const struct {
         const char* what;
         std::vector<std::string> args;
         std::vector<std::string> secrets;
-        // Members of the JSON output whose texts are secrets too: a key the
+        // Places in the output whose texts are secrets too: a key the
         // command made or derived.
-        std::vector<std::string> secretMembers = {};
+        std::vector<Shown> secretsShown = {};
     } cases[] = {
         {"key-block unwrap",
          {"key-block", "unwrap", "--kbpk", kbpk,
@@ -145,20 +157,43 @@ TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
         {"dukpt ik --json",
          {"dukpt", "ik", "--json", "--bdk", tdesKey, "--ksn", "FFFF9876543210E00001"},
          {tdesKey, "6A C2 92 FA A1 31 5B 4D 85 8A B3 A3 D7 D5 93 3A"}},
-        {"variants --json", {"variants", "--json", "--kcv", tdesKey}, {tdesKey}, {"key"}},
+        // Plain text: each key's text is written, then wiped.
+        {"variants",
+         {"variants", tdesKey},
+         {tdesKey, "10 32 54 76 98 BA DC FE EF CD AB 89 67 45 23 01",
+          "23 01 67 45 AB 89 EF CD DC FE 98 BA 54 76 10 32",
+          "45 67 01 23 CD EF 89 AB BA 98 FE DC 32 10 76 54",
+          "89 AB CD EF 01 23 45 67 76 54 32 10 FE DC BA 98",
+          "CD EF 89 AB 45 67 01 23 32 10 76 54 BA 98 FE DC"}},
+        {"variants --json", {"variants", "--json", "--kcv", tdesKey}, {tdesKey}, {Member("key")}},
         {"key generate --json",
          {"key", "generate", "--json", "--key-type", "tdes", "--length", "24", "--components", "3",
           "--show-key"},
          {},
-         {"component", "key"}},
+         {Member("component"), Member("key")}},
+        {"key generate",
+         {"key", "generate", "--key-type", "tdes", "--length", "24", "--components", "3",
+          "--show-key"},
+         {},
+         {{"component 1: ", " KCV"},
+          {"component 2: ", " KCV"},
+          {"component 3: ", " KCV"},
+          {"key: ", "\n"}}},
+        {"emv udk",
+         {"emv", "udk", "--imk", imk, "--pan", "5413339000006165"},
+         {imk, "08 DF 34 25 32 20 A7 20 EF F2 C1 34 38 52 E6 3D"}},
+        // Raw bytes too: what is written is a copy of them.
+        {"emv session-key --format raw",
+         {"emv", "session-key", "--format", "raw", "--mk", udk, "--atc", "3456"},
+         {udk, "\x18\x20\x25\xBA\x4F\xAB\x32\xF5\xA6\x3A\x1B\xA5\xE6\x84\x5D\x4E"}},
         {"emv udk --json",
          {"emv", "udk", "--json", "--imk", tdesKey, "--pan", "5413339000006165"},
          {tdesKey},
-         {"udk"}},
+         {Member("udk")}},
         {"emv session-key --json",
          {"emv", "session-key", "--json", "--mk", tdesKey, "--atc", "3456"},
          {tdesKey},
-         {"session_key"}},
+         {Member("session_key")}},
         {"key-parts combine",
          {"key-parts", "combine", tdesKey, "13131313131313131313131313131313",
           "F1E0D3C2B5A49786F1E0D3C2B5A49786"},
@@ -180,9 +215,9 @@ TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
         EXPECT_NE(output, "");
         ASSERT_FALSE(gGivenBackFull) << "more given back than the room kept for it";
         std::vector<std::string> secrets = c.secrets;
-        for (const std::string& name : c.secretMembers) {
-            std::vector<std::string> texts = MemberTexts(output, name);
-            EXPECT_FALSE(texts.empty()) << "no \"" << name << "\" in the output";
+        for (const Shown& shown : c.secretsShown) {
+            std::vector<std::string> texts = ShownTexts(output, shown);
+            EXPECT_FALSE(texts.empty()) << "no \"" << shown.opening << "\" in the output";
             secrets.insert(secrets.end(), texts.begin(), texts.end());
             SecureWipe(texts);
         }
