@@ -73,6 +73,10 @@ WINDOWS_PACKAGES=(
     libgtest-dev nlohmann-json3-dev ccache
 )
 
+# The tree of the programs as shipped, which the run, test and windows
+# commands share: its libraries compiled in batches (docs/performance.md).
+SHIPPED_TREE_OPTIONS=(-DKEYMINT_UNITY_LAYERS=ON)
+
 say() { printf 'keymint: %s\n' "$*" >&2; }
 
 # ensure_packages PACKAGE...: installs those of them that are missing.
@@ -117,7 +121,7 @@ cmd_run() {
     ensure_packages "${RUN_PACKAGES[@]}"
     # Without the tests, so that running needs none of their packages; a build
     # directory that the test command set up keeps its tests.
-    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF -DKEYMINT_UNITY_LAYERS=ON
+    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF "${SHIPPED_TREE_OPTIONS[@]}"
     cmake --build "$BUILD_DIR" --target keymint keymint-cli
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         say "no display found; to run the window on a virtual one: xvfb-run -a ./keymint.sh run"
@@ -179,10 +183,10 @@ cmd_test() {
     # and an older test command with all of them.
     if [ -f "$BUILD_DIR/build.ninja" ]; then
         cmake -S . -B "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=ON -DKEYMINT_TESTS_OPTIMISED_ONLY=ON \
-            -DKEYMINT_UNITY_LAYERS=ON >/dev/null
+            "${SHIPPED_TREE_OPTIONS[@]}" >/dev/null
     fi
     phase "configure $BUILD_DIR" configure "$BUILD_DIR" -DKEYMINT_TESTS_OPTIMISED_ONLY=ON \
-        -DKEYMINT_UNITY_LAYERS=ON
+        "${SHIPPED_TREE_OPTIONS[@]}"
     phase "configure $CHECK_BUILD_DIR" configure_check
 
     # Any sanitizer report fails the run; the build runs the test binaries
@@ -314,7 +318,7 @@ cmd_windows() {
     (cd "$unpacked" && cmake -E tar xf "$zip")
     # The zip's .exe against the Linux program: the test command's build, or
     # the run command's.
-    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF -DKEYMINT_UNITY_LAYERS=ON
+    configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF "${SHIPPED_TREE_OPTIONS[@]}"
     phase "build $BUILD_DIR keymint-cli" cmake --build "$BUILD_DIR" --target keymint-cli
     phase "compare with Linux" scripts/windows-check.sh \
         "$BUILD_DIR/cli/keymint-cli" "$unpacked/keymint-cli.exe"

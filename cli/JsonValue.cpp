@@ -59,27 +59,6 @@ JsonRef JsonRef::operator[](std::string_view name) {
 
 void JsonRef::push_back(JsonValue value) { At(FNode).push_back(std::move(At(value.FNode))); }
 
-bool JsonRef::is_array() const { return At(FNode).is_array(); }
-bool JsonRef::is_object() const { return At(FNode).is_object(); }
-bool JsonRef::is_string() const { return At(FNode).is_string(); }
-
-std::vector<JsonRef> JsonRef::elements() const {
-    std::vector<JsonRef> elements;
-    if (!is_array()) return elements;
-    for (Json& element : At(FNode)) elements.push_back(JsonRef(&element));
-    return elements;
-}
-
-std::vector<std::pair<std::string_view, JsonRef>> JsonRef::items() const {
-    std::vector<std::pair<std::string_view, JsonRef>> members;
-    if (!is_object()) return members;
-    for (auto& [name, value] : At(FNode).get_ref<Json::object_t&>())
-        members.emplace_back(name, JsonRef(&value));
-    return members;
-}
-
-std::string& JsonRef::text() const { return At(FNode).get_ref<std::string&>(); }
-
 void JsonRef::wipe_texts() const { WipeTexts(At(FNode)); }
 
 std::string JsonRef::dump(int indent) const { return At(FNode).dump(indent); }

@@ -8,7 +8,7 @@
 // command line's build time.
 //
 // A JsonValue owns its tree; a JsonRef is a place in one (what
-// value["name"] gives), which reads, replaces and wipes in place. The names
+// value["name"] gives), which replaces and wipes in place. The names
 // of the operations are the library's, so that --json code reads as before.
 
 #include <concepts>
@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace keymint {
@@ -43,15 +42,6 @@ public:
     // Appends to an array; a null value turns into an empty array first.
     void push_back(JsonValue value);
 
-    bool is_array() const;
-    bool is_object() const;
-    bool is_string() const;
-    // An array's elements and an object's members, in order; empty for
-    // anything else.
-    std::vector<JsonRef> elements() const;
-    std::vector<std::pair<std::string_view, JsonRef>> items() const;
-    // The text of a string value, to be wiped in place. Throws on others.
-    std::string& text() const;
     // Wipes every text in the value, at any depth, and leaves it empty; the
     // names of members stay.
     void wipe_texts() const;
