@@ -10,8 +10,8 @@
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/CryptogramSearch.h"
-#include "payment/CryptogramTlv.h"
+#include "payment/emv/CryptogramSearch.h"
+#include "payment/emv/CryptogramTlv.h"
 
 namespace keymint {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "app/FieldLook.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/Dukpt.h"
+#include "payment/dukpt/Dukpt.h"
 
 namespace keymint {
 

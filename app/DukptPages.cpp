@@ -9,7 +9,7 @@
 
 #include "app/StrictField.h"
 #include "app/WorkbenchTab.h"
-#include "payment/Dukpt.h"
+#include "payment/dukpt/Dukpt.h"
 
 namespace keymint {
 

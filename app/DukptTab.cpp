@@ -15,7 +15,7 @@
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/Dukpt.h"
+#include "payment/dukpt/Dukpt.h"
 
 namespace keymint {
 namespace {

@@ -12,10 +12,10 @@
 #include "codecs/PastedText.h"
 #include "codecs/TextReading.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/Dol.h"
-#include "payment/EmvBits.h"
-#include "payment/EmvTags.h"
-#include "payment/EmvValues.h"
+#include "payment/emv/Dol.h"
+#include "payment/emv/EmvBits.h"
+#include "payment/emv/EmvTags.h"
+#include "payment/emv/EmvValues.h"
 
 namespace keymint {
 namespace {

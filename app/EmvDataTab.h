@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/WorkbenchTab.h"
-#include "payment/Tlv.h"
+#include "payment/emv/Tlv.h"
 
 class QCheckBox;
 class QLabel;

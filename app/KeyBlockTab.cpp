@@ -14,9 +14,9 @@
 #include "cipher/SecureWipe.h"
 #include "codecs/PastedText.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/KeyBlock.h"
-#include "payment/KeyBlockExplain.h"
-#include "payment/KeyBlockTables.h"
+#include "payment/keyblock/KeyBlock.h"
+#include "payment/keyblock/KeyBlockExplain.h"
+#include "payment/keyblock/KeyBlockTables.h"
 
 namespace keymint {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/FieldLook.h"
 #include "app/StrictField.h"
-#include "payment/Oda.h"
+#include "payment/emv/Oda.h"
 
 namespace keymint {
 namespace {

@@ -14,7 +14,7 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/CliStreams.h"
 #include "cli/JsonValue.h"
-#include "payment/Dukpt.h"
+#include "payment/dukpt/Dukpt.h"
 
 namespace keymint {
 

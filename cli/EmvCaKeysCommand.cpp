@@ -8,7 +8,7 @@
 #include "cli/CliInput.h"
 #include "cli/JsonValue.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/OdaCertificate.h"
+#include "payment/emv/OdaCertificate.h"
 
 namespace keymint {
 

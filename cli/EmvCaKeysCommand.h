@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/CliCommandFrame.h"
-#include "payment/CaKeys.h"
+#include "payment/emv/CaKeys.h"
 
 namespace keymint {
 

@@ -7,7 +7,7 @@
 #include "cli/CliInput.h"
 #include "cli/KeyInput.h"
 #include "codecs/TextReading.h"
-#include "payment/CryptogramTlv.h"
+#include "payment/emv/CryptogramTlv.h"
 
 namespace keymint {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/CliCommandFrame.h"
-#include "payment/CryptogramRecipes.h"
+#include "payment/emv/CryptogramRecipes.h"
 
 namespace keymint {
 

@@ -4,7 +4,7 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/EmvCardInput.h"
 #include "cli/JsonValue.h"
-#include "payment/CryptogramSearch.h"
+#include "payment/emv/CryptogramSearch.h"
 
 namespace keymint {
 

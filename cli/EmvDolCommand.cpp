@@ -3,8 +3,8 @@
 
 #include "cli/EmvInput.h"
 #include "cli/EmvTree.h"
-#include "payment/Dol.h"
-#include "payment/EmvTags.h"
+#include "payment/emv/Dol.h"
+#include "payment/emv/EmvTags.h"
 
 namespace keymint {
 namespace {

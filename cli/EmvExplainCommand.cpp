@@ -4,7 +4,7 @@
 #include "cli/EmvInput.h"
 #include "cli/EmvTree.h"
 #include "codecs/TextReading.h"
-#include "payment/EmvBits.h"
+#include "payment/emv/EmvBits.h"
 
 namespace keymint {
 namespace {

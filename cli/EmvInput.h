@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/CliCommandFrame.h"
-#include "payment/Tlv.h"
+#include "payment/emv/Tlv.h"
 
 namespace keymint {
 

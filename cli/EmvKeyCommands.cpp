@@ -5,7 +5,7 @@
 #include "cli/CliCommandFrame.h"
 #include "cli/EmvCardInput.h"
 #include "cli/JsonValue.h"
-#include "payment/EmvKeys.h"
+#include "payment/emv/EmvKeys.h"
 
 namespace keymint {
 

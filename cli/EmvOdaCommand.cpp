@@ -5,7 +5,7 @@
 #include "cli/EmvCaKeysCommand.h"
 #include "cli/JsonValue.h"
 #include "codecs/TextReading.h"
-#include "payment/Oda.h"
+#include "payment/emv/Oda.h"
 
 namespace keymint {
 

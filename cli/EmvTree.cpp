@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvTree.h"
 
-#include "payment/EmvBits.h"
-#include "payment/EmvTags.h"
+#include "payment/emv/EmvBits.h"
+#include "payment/emv/EmvTags.h"
 
 namespace keymint {
 namespace {

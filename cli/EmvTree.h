@@ -13,8 +13,8 @@
 
 #include "cli/ByteFormat.h"
 #include "cli/JsonValue.h"
-#include "payment/EmvValues.h"
-#include "payment/Tlv.h"
+#include "payment/emv/EmvValues.h"
+#include "payment/emv/Tlv.h"
 
 namespace keymint {
 

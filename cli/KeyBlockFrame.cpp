@@ -3,7 +3,7 @@
 
 #include "cli/CliInput.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/KeyBlock.h"
+#include "payment/keyblock/KeyBlock.h"
 
 namespace keymint {
 

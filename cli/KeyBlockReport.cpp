@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "cli/ByteFormat.h"
-#include "payment/KeyBlockHeader.h"
-#include "payment/KeyBlockTables.h"
+#include "payment/keyblock/KeyBlockHeader.h"
+#include "payment/keyblock/KeyBlockTables.h"
 
 namespace keymint {
 

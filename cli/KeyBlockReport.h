@@ -9,8 +9,8 @@
 #include <string>
 
 #include "cli/JsonValue.h"
-#include "payment/KeyBlock.h"
-#include "payment/KeyBlockExplain.h"
+#include "payment/keyblock/KeyBlock.h"
+#include "payment/keyblock/KeyBlockExplain.h"
 
 namespace keymint {
 

@@ -3,8 +3,9 @@
 # Formats every C++ source and header of the project with clang-format 14 and
 # the committed .clang-format, or with --check only names the files that are
 # not formatted and exits 1. `cmake --build BUILD --target format` runs it.
-# Either way it refuses a relative include ("../cli/CliStreams.h"), which
-# would leave the layer's include folder, and exits 1 naming it.
+# Either way it refuses a relative include ("../cli/CliStreams.h") in any
+# file, tests and tools included, and exits 1 naming it; in the layers and
+# modules the build itself refuses it too (cmake/CheckIncludes.cmake).
 #
 #   scripts/format.sh [--check]
 set -euo pipefail

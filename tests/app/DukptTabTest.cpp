@@ -14,7 +14,7 @@
 #include "app/FieldLook.h"
 #include "app/StrictField.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/Dukpt.h"
+#include "payment/dukpt/Dukpt.h"
 #include "tests/app/WorkbenchFixture.h"
 
 namespace keymint::testing {

@@ -10,8 +10,8 @@
 #include "app/KeyBlockTab.h"
 #include "app/StrictField.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/Dukpt.h"
-#include "payment/KeyBlockHeader.h"
+#include "payment/dukpt/Dukpt.h"
+#include "payment/keyblock/KeyBlockHeader.h"
 #include "tests/app/WorkbenchFixture.h"
 #include "tests/cli/ProcessRun.h"
 

@@ -16,7 +16,7 @@
 #include "app/KeySource.h"
 #include "app/StrictField.h"
 #include "codecs/UTHHexUtilities.h"
-#include "payment/KeyBlock.h"
+#include "payment/keyblock/KeyBlock.h"
 #include "tests/app/WorkbenchFixture.h"
 
 namespace keymint::testing {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // keymint-cli key-block, in-process, on the published version B and C
-// examples (see tests/payment/KeyBlockVectors.h).
+// examples (see tests/payment/keyblock/KeyBlockVectors.h).
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/CommandCases.h"
-#include "tests/payment/KeyBlockVectors.h"
+#include "tests/payment/keyblock/KeyBlockVectors.h"
 #include "tests/support/Environment.h"
 
 namespace keymint {

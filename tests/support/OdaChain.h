@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "payment/OdaStaticData.h"
+#include "payment/emv/OdaStaticData.h"
 
 namespace keymint::testing {
 
