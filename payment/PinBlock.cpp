@@ -251,6 +251,26 @@ std::int32_t TPinBlock::Build(TPinFormat format, BlockCipher& cipher, std::strin
     return 0;
 }
 
+std::int32_t TPinBlock::BuildField(std::uint8_t control, std::string pin,
+                                   std::string& field) const {
+    WipeOnExit wipePin(pin);
+    if (pin.size() < kMinPin || pin.size() > kMaxPin)
+        return ErrorNumber(FErrorBase, kPinBlockPinLength);
+    if (!AllDigits(pin)) return ErrorNumber(FErrorBase, kPinBlockPinNotDigits);
+    const std::size_t size = CipherBlockSize(KeyType::Tdes);
+    Nibbles nibbles(2 * size);
+    nibbles[0] = control & 0x0FU;
+    nibbles[1] = static_cast<std::uint8_t>(pin.size());
+    for (std::size_t i = 0; i < pin.size(); ++i)
+        nibbles[2 + i] = static_cast<std::uint8_t>(pin[i] - '0');
+    for (std::size_t i = 2 + pin.size(); i < nibbles.count; ++i) nibbles[i] = 0xF;
+    std::string bytes(size, '\0');
+    Pack(nibbles, Bytes(bytes));
+    field.swap(bytes);
+    SecureWipe(bytes);
+    return 0;
+}
+
 std::int32_t TPinBlock::Open(TPinFormat format, BlockCipher& cipher, std::string block,
                              std::string pan, std::string& pin) const {
     if (!KnownFormat(format)) return ErrorNumber(FErrorBase, kPinBlockUnknownFormat);

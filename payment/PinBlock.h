@@ -112,6 +112,12 @@ public:
     std::int32_t Fields(TPinFormat format, std::string key, std::string block, std::string pan,
                         std::string& pinField, std::string& panField) const;
 
+    // The clear 8-byte PIN field "C N P P P P P/F .. F" with the control
+    // nibble C (0..15) and F fill: with C = 2 the whole of format 2 (a chip
+    // card's PIN, never enciphered by itself), with C = 0 format 0's field
+    // before its PAN. Errors 3 and 4.
+    std::int32_t BuildField(std::uint8_t control, std::string pin, std::string& field) const;
+
     // What went wrong, in a few words ("control nibble is not the format's"),
     // for an error number this object returned; empty for 0 and unknown ones.
     std::string ErrorText(std::int32_t errorNumber) const;

@@ -10,9 +10,17 @@ namespace keymint {
 namespace {
 
 constexpr CryptogramRecipe Recipe(UdkOption option, SessionMethod session, DataRule data,
-                                  TMacPadding padding, int arpcMethod, ArpcKey arpcKey) {
-    return {option, session, data, padding, arpcMethod, arpcKey};
+                                  TMacPadding padding, int arpcMethod, ArpcKey arpcKey,
+                                  ScriptRecipe script) {
+    return {option, session, data, padding, arpcMethod, arpcKey, script};
 }
+
+constexpr ScriptRecipe kVisaScript{ScriptKeyMethod::VisaAtc, ScriptCipherMethod::VisaEcb,
+                                   ScriptPinMethod::Visa, false};
+constexpr ScriptRecipe kVisa22Script{ScriptKeyMethod::CommonArqc, ScriptCipherMethod::VisaEcb,
+                                     ScriptPinMethod::Format2OrVisa, false};
+constexpr ScriptRecipe kMcScript{ScriptKeyMethod::CommonArqc, ScriptCipherMethod::MastercardCbc,
+                                 ScriptPinMethod::Format2, true};
 
 using enum SessionMethod;
 using enum DataRule;
@@ -20,13 +28,13 @@ using enum ArpcKey;
 
 // clang-format off
 const std::array<CryptogramVersion, 7> kVersions{{
-    {"visa-10", Recipe(UdkOption::A, None,       Cvr4,         ZeroPadding, 1, CardKey)},
-    {"visa-18", Recipe(UdkOption::B, Common,     WholeIad,     BitPadding,  2, SessionKey)},
-    {"visa-22", Recipe(UdkOption::B, Common,     WholeIad,     BitPadding,  2, SessionKey)},
-    {"mc-16",   Recipe(UdkOption::A, Mastercard, Cvr6,         BitPadding,  1, CardKey)},
-    {"mc-17",   Recipe(UdkOption::A, Mastercard, Cvr6Counters, BitPadding,  1, CardKey)},
-    {"mc-20",   Recipe(UdkOption::A, Common,     Cvr6,         BitPadding,  1, SessionKey)},
-    {"mc-21",   Recipe(UdkOption::A, Common,     Cvr6Counters, BitPadding,  1, SessionKey)},
+    {"visa-10", Recipe(UdkOption::A, None,       Cvr4,         ZeroPadding, 1, CardKey,    kVisaScript)},
+    {"visa-18", Recipe(UdkOption::B, Common,     WholeIad,     BitPadding,  2, SessionKey, kVisaScript)},
+    {"visa-22", Recipe(UdkOption::B, Common,     WholeIad,     BitPadding,  2, SessionKey, kVisa22Script)},
+    {"mc-16",   Recipe(UdkOption::A, Mastercard, Cvr6,         BitPadding,  1, CardKey,    kMcScript)},
+    {"mc-17",   Recipe(UdkOption::A, Mastercard, Cvr6Counters, BitPadding,  1, CardKey,    kMcScript)},
+    {"mc-20",   Recipe(UdkOption::A, Common,     Cvr6,         BitPadding,  1, SessionKey, kMcScript)},
+    {"mc-21",   Recipe(UdkOption::A, Common,     Cvr6Counters, BitPadding,  1, SessionKey, kMcScript)},
 }};
 // clang-format on
 

@@ -11,6 +11,18 @@
 //   mc-20             option A  common       cvr6              2        method 1, session key
 //   mc-21             option A  common       cvr6counters      2        method 1, session key
 //
+// and for issuer scripts (payment/emv/IssuerScript.h), secure messaging:
+//
+//   version           SM session keys    command data enciphered  PIN CHANGE block       ARQC
+//   visa-10, visa-18  visa (ATC)         visa (ECB, L || data)    visa                   fixed
+//   visa-22           common (ARQC)      visa (ECB, L || data)    format 2; visa with    fixed
+//                                                                 the current PIN
+//   mc-16 .. mc-21    common (ARQC)      mastercard (CBC)         format 2, no current   counted
+//
+// Every version MACs its script commands alike: ISO/IEC 9797-1 algorithm 3,
+// padding method 2, over header || ATC || ARQC || data, under the SMI
+// session key. The sources of each method are in IssuerScript.h.
+//
 // (Visa's "CVN 18" is the byte 12 of 9F10, "CVN '22'" the byte 22.) A
 // custom recipe takes its session method and padding from the user, the
 // data as given, option A (unless asked otherwise), and ARPC by method 1 or
@@ -31,6 +43,17 @@ namespace keymint {
 
 enum class ArpcKey : std::uint8_t { CardKey, SessionKey };
 
+// The secure-messaging columns of a version (the second table above).
+enum class ScriptKeyMethod : std::uint8_t { VisaAtc, CommonArqc };
+enum class ScriptCipherMethod : std::uint8_t { VisaEcb, MastercardCbc };
+enum class ScriptPinMethod : std::uint8_t { Visa, Format2OrVisa, Format2 };
+struct ScriptRecipe {
+    ScriptKeyMethod keys = ScriptKeyMethod::CommonArqc;
+    ScriptCipherMethod cipher = ScriptCipherMethod::MastercardCbc;
+    ScriptPinMethod pin = ScriptPinMethod::Format2;
+    bool countsArqc = false;  // the ARQC in the MAC counts up by one a further command
+};
+
 struct CryptogramRecipe {
     UdkOption option = UdkOption::A;
     SessionMethod session = SessionMethod::Common;
@@ -38,6 +61,7 @@ struct CryptogramRecipe {
     TMacPadding padding = BitPadding;
     int arpcMethod = 1;  // 1 or 2
     ArpcKey arpcKey = ArpcKey::SessionKey;
+    ScriptRecipe script;
 };
 
 struct CryptogramVersion {

@@ -60,6 +60,35 @@ TEST(PinBlock, ClearBlocksAreLaidOutByFormat) {
     }
 }
 
+// Format 2 (a chip card's PIN) is the field alone; format 0's field is its
+// block before the PAN, so both agree with Build's layout.
+TEST(PinBlock, BuildFieldLaysOutControlLengthDigitsAndFFill) {
+    const TPinBlock pinBlock(100);
+    const struct {
+        std::uint8_t control;
+        const char* pin;
+        const char* field;
+    } cases[] = {
+        {2, "1234", "24 12 34 FF FF FF FF FF"},
+        {2, "12345", "25 12 34 5F FF FF FF FF"},
+        {0, "123456789012", "0C 12 34 56 78 90 12 FF"},
+    };
+    for (const auto& c : cases) {
+        std::string field;
+        ASSERT_EQ(pinBlock.BuildField(c.control, c.pin, field), 0);
+        EXPECT_EQ(BytesToHex(field), c.field) << c.pin;
+    }
+    std::string block, field = "untouched";
+    ASSERT_EQ(TPinBlock(0).Build(Iso0Format, kKey, "1234", kPan, block), 0);
+    ASSERT_EQ(pinBlock.BuildField(0, "1234", field), 0);
+    EXPECT_EQ(Xor(field, kPanField), Decipher(block));
+    field = "untouched";
+    EXPECT_EQ(pinBlock.BuildField(2, "123", field), 100 + kPinBlockPinLength);
+    EXPECT_EQ(pinBlock.BuildField(2, "1234567890123", field), 100 + kPinBlockPinLength);
+    EXPECT_EQ(pinBlock.BuildField(2, "12a4", field), 100 + kPinBlockPinNotDigits);
+    EXPECT_EQ(field, "untouched");
+}
+
 // The clear fields that a person compares with the standard's layout.
 TEST(PinBlock, FieldsSplitTheClearBlockIntoPinAndPanField) {
     const struct {
