@@ -19,10 +19,6 @@ const KeyOptions kMkNames{"--mk", "--mk-file", "--mk-env", "--expect-kcv", "card
 // The card's TLV text: a trace's worth of objects.
 constexpr std::size_t kMaxValueText = kMaxMessageText;
 
-bool GivesKey(const ParsedArguments& parsed, const KeyOptions& names) {
-    return parsed.Has(names.value) || parsed.Has(names.file) || parsed.Has(names.environment);
-}
-
 bool AllDigits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -51,6 +47,10 @@ bool ReadPanPsn(const CommandShape& shape, const ParsedArguments& parsed, CliStr
 }
 
 }  // namespace
+
+bool GivesKey(const ParsedArguments& parsed, const KeyOptions& names) {
+    return parsed.Has(names.value) || parsed.Has(names.file) || parsed.Has(names.environment);
+}
 
 std::vector<KnownOption> JoinOptions(std::vector<std::vector<KnownOption>> lists) {
     std::vector<KnownOption> all;

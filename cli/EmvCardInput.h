@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/CliCommandFrame.h"
+#include "cli/KeyInput.h"
 #include "payment/emv/CryptogramRecipes.h"
 
 namespace keymint {
@@ -24,6 +25,9 @@ enum class EmvKeyChoice : std::uint8_t { Imk, Mk, Either };
 // The options of the master keys the choice takes, with --expect-kcv and
 // --kcv-method.
 std::vector<KnownOption> EmvKeyOptionList(EmvKeyChoice choice);
+
+// Whether one of the key's options (value, file, variable) is given.
+bool GivesKey(const ParsedArguments& parsed, const KeyOptions& names);
 
 // The key into input.masterKey (the caller wipes it: input.Wipe()) and
 // input.fromImk; with the IMK, --pan and --psn into input.pan and psn.

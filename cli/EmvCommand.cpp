@@ -8,6 +8,8 @@
 #include "cli/EmvExplainCommand.h"
 #include "cli/EmvKeyCommands.h"
 #include "cli/EmvOdaCommand.h"
+#include "cli/EmvPinChangeCommand.h"
+#include "cli/EmvScriptCommands.h"
 #include "cli/EmvTlvCommand.h"
 #include "cli/Subcommands.h"
 
@@ -33,6 +35,14 @@ const char kEmvUsage[] =
     "  or:  keymint-cli emv diagnose (--imk ... --pan PAN [--psn NN] | --mk ...)\n"
     "                           --arqc HEX (--data HEX --atc HEX [--un HEX] |\n"
     "                           --tlv HEX)\n"
+    "  or:  keymint-cli emv script-mac (--imk-smi ...) --cvn VERSION --pan PAN\n"
+    "                           [--psn NN] --atc HEX --arqc HEX --command HEX\n"
+    "                           [--command-number N] [--mac-length N] [--verify HEX]\n"
+    "  or:  keymint-cli emv script-encrypt (--imk-smc ...) --cvn VERSION --pan PAN\n"
+    "                           [--psn NN] --atc HEX --arqc HEX --data HEX\n"
+    "  or:  keymint-cli emv pin-change [--imk ...] (--imk-smi ...) (--imk-smc ...)\n"
+    "                           --cvn VERSION --pan PAN [--psn NN] --atc HEX\n"
+    "                           --arqc HEX [--current-pin] [PIN]\n"
     "  or:  keymint-cli emv ca-keys [--ca-keys FILE] [--json]\n"
     "  or:  keymint-cli emv oda [--method sda|dda|cda] [--ca-keys FILE] [--date YYMMDD]\n"
     "                           [--static-data HEX] [--ddol-data HEX] [--json]\n"
@@ -47,7 +57,9 @@ const char kEmvUsage[] =
     "udk, session-key, arqc, arpc and diagnose make the card's keys, application\n"
     "cryptograms and ARPCs by the schemes' recipes (VERSION: visa-10, visa-18,\n"
     "visa-22, mc-16, mc-17, mc-20, mc-21 or custom), and find the recipe that\n"
-    "made a cryptogram; \"keymint-cli emv SUBCOMMAND --help\" describes each.\n"
+    "made a cryptogram; script-mac, script-encrypt and pin-change make and check\n"
+    "the secure messaging of issuer scripts and the PIN CHANGE command; \"keymint-cli\n"
+    "emv SUBCOMMAND --help\" describes each.\n"
     "  --explain               tlv: each bit-coded value bit by bit under its line\n"
     "  --json                  tlv: one JSON object: \"objects\" (tag, name, offset,\n"
     "                          length, value, meaning, children; bits with\n"
@@ -65,7 +77,7 @@ const char kEmvUsage[] =
     "text, TLV or DOL (one line on standard error, with the offset); 2 wrong\n"
     "usage. The cryptogram subcommands: 1 also a bad key, PAN, ATC or UN, a\n"
     "missing tag, a KCV that does not match, or (diagnose) no recipe made it;\n"
-    "4 arqc --verify: the ARQC does not verify.\n"
+    "4 arqc --verify: the ARQC does not verify, script-mac --verify: the MAC.\n"
     "ca-keys lists the CA public keys of offline data authentication with their\n"
     "checksums' verdicts; oda checks a card's certificates and signatures (SDA,\n"
     "DDA, CDA) step by step and exits with status 4 when a step fails. \"emv\n"
@@ -83,6 +95,9 @@ constexpr Subcommand kSubcommands[] = {
     {"arqc", RunEmvArqc},
     {"arpc", RunEmvArpc},
     {"diagnose", RunEmvDiagnose},
+    {"script-mac", RunEmvScriptMac},
+    {"script-encrypt", RunEmvScriptEncrypt},
+    {"pin-change", RunEmvPinChange},
     {"ca-keys", RunEmvCaKeys},
     {"oda", RunEmvOda},
 };
@@ -102,7 +117,8 @@ const CliCommand kEmvCommand = {
         "EMV card data in words: BER-TLV objects (tlv), one\n"
         "element bit by bit (explain), data object lists (dol);\n"
         "the card's keys, ARQC, ARPC and which recipe made one\n"
-        "(udk, session-key, arqc, arpc, diagnose); offline data\n"
+        "(udk, session-key, arqc, arpc, diagnose); issuer scripts\n"
+        "(script-mac, script-encrypt, pin-change); offline data\n"
         "authentication (oda, ca-keys)",
     .usage = kEmvUsage,
     .run = RunEmv,

@@ -172,7 +172,8 @@ const std::string& HelpTexts() {
 std::vector<std::string> KeyArguments(const std::vector<std::string>& args) {
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        for (const std::string option : {"--key", "--kbpk", "--bdk", "--ik"}) {
+        for (const std::string option :
+             {"--key", "--kbpk", "--bdk", "--ik", "--imk", "--imk-smi", "--imk-smc"}) {
             if (args[i] == option && i + 1 < args.size()) keys.push_back(args[i + 1]);
             if (args[i].starts_with(option + "="))
                 keys.push_back(args[i].substr(option.size() + 1));

@@ -43,6 +43,8 @@ corpus_file fuzz_cli emv-session-key '\006emv\000session-key\000--mk\000%s\000--
 corpus_file fuzz_cli emv-arqc '\012emv\000arqc\000--imk\000%s\000--pan\0001234567890123456\000--cvn\000visa-18\000--tlv\0009F02060000000040009F0306000000000000\000' "$KEY16"
 corpus_file fuzz_cli emv-arpc '\014emv\000arpc\000--mk\000%s\000--cvn\000visa-18\000--atc\000001C\000--arqc\0007A788EA6B8A3E733\000--csu\00000000000\000' "$KEY16"
 corpus_file fuzz_cli emv-diagnose '\012emv\000diagnose\000--mk\000%s\000--arqc\0007A788EA6B8A3E733\000--data\00000000000400000\000--atc\000001C\000' "$KEY16"
+corpus_file fuzz_cli emv-pin-change-current '\012emv\000pin-change\000--imk=%s\000--imk-smi=%s\000--imk-smc=%s\000--cvn=visa-18\000--pan=1234567890123456\000--atc=001C\000--arqc=7A788EA6B8A3E733\000--current-pin\0009999\n1234\n' "$KEY16" "$KEY16" "$KEY16"
+corpus_file fuzz_cli emv-pin-change-mc '\017emv\000pin-change\000--imk-smi\000%s\000--imk-smc\000%s\000--cvn\000mc-20\000--pan\0005413330089600010\000--atc\000001C\000--arqc\0007A788EA6B8A3E733\000-\0001234\n' "$KEY16" "$KEY16"
 
 # cli_seed NAME ARG...: a fuzz_cli input of those arguments (at most 15) and
 # no standard input; one for every command and subcommand.
@@ -88,6 +90,9 @@ cli_seed dukpt-mac dukpt mac --bdk $AESBDK --ksn $AESKSN --response message
 cli_seed dukpt-data-encrypt dukpt data encrypt --bdk $AESBDK --ksn $AESKSN 00112233445566778899AABBCCDDEEFF
 cli_seed dukpt-data-decrypt dukpt data decrypt --bdk-env KEYMINT_FUZZ_KEY --ksn $KSN --scheme tdes 0011223344556677
 cli_seed dukpt-next-ksn dukpt next-ksn FFFF9876543210E003FF
+cli_seed emv-script-mac emv script-mac --imk-smi "$KEY16" --cvn visa-18 --pan 1234567890123456 --atc 001C --arqc 7A788EA6B8A3E733 --command 8424000008
+cli_seed emv-script-mac-verify emv script-mac --imk-smi="$KEY16" --cvn=mc-21 --pan=5413330089600010 --atc=001C --arqc=7A788EA6B8A3E733 --command=841E000004 --command-number=2 --mac-length=4 --verify=11223344 --explain
+cli_seed emv-script-encrypt emv script-encrypt --imk-smc "$KEY16" --cvn mc-20 --pan 5413330089600010 --atc 001C --arqc 7A788EA6B8A3E733 --data 0102030405
 
 # fuzz_crypto_sources: flags (bits 0-1 mode, bit 2 stretch, bit 3 empty
 # IVector), stretch length, 8 key bytes, 8 IVector bytes, data.

@@ -176,6 +176,39 @@ bool MakePinBlock(const CryptogramRecipe& recipe, const PinChangeInput& input, K
     return true;
 }
 
+std::string KeyNote(const CryptogramRecipe& recipe, const ScriptInput& input, KcvMethod method) {
+    CryptogramInput card;
+    card.pan = input.pan;
+    card.psn = input.psn;
+    return CardKeyText(recipe, card) + "; " + KcvMethodName(method);
+}
+
+void AddKeySteps(std::vector<RecipeStep>& lines, const std::string& which,
+                 const CryptogramRecipe& recipe, const ScriptInput& input, KcvMethod method,
+                 const std::string& cardKcv, const std::string& sessionKcv) {
+    lines.push_back({which + " UDK KCV", cardKcv, KeyNote(recipe, input, method)});
+    lines.push_back({which + " session key KCV", sessionKcv,
+                     ScriptKeyText(recipe) + "; " + KcvMethodName(method)});
+}
+
+void AddMacSteps(std::vector<RecipeStep>& lines, const CryptogramRecipe& recipe,
+                 const ScriptInput& input, KcvMethod method, const ScriptMacSteps& steps) {
+    AddKeySteps(lines, "SMI", recipe, input, method, steps.cardKeyKcv, steps.sessionKeyKcv);
+    if (recipe.script.countsArqc && input.commandNumber > 1)
+        lines.push_back({"ARQC MACed", steps.arqc,
+                         "the ARQC + " + std::to_string(input.commandNumber - 1) + ", command " +
+                             std::to_string(input.commandNumber) + " of the script"});
+    lines.push_back({"MAC input", steps.data, "header, ATC, ARQC, data"});
+    lines.push_back({"padded MAC input", steps.padded,
+                     "padding method 2, 80 00 ..; ISO/IEC 9797-1 algorithm 3"});
+    lines.push_back({"MAC", steps.mac, ""});
+}
+
+std::vector<RecipeStep> VersionStep(const std::string& versionName,
+                                    const CryptogramRecipe& recipe) {
+    return {{"version", "", versionName + ": " + ScriptKeyText(recipe)}};
+}
+
 }  // namespace
 
 bool ScriptMac(const CryptogramRecipe& recipe, std::string imkSmi, const ScriptInput& input,
@@ -297,6 +330,43 @@ bool PinChange(const CryptogramRecipe& recipe, const PinChangeInput& input, KcvM
     steps.mac = made.mac;
     steps.command = made.command;
     return true;
+}
+
+std::vector<RecipeStep> ExplainScriptMac(const std::string& versionName,
+                                         const CryptogramRecipe& recipe, const ScriptInput& input,
+                                         const ScriptMacSteps& steps, KcvMethod kcvMethod) {
+    std::vector<RecipeStep> lines = VersionStep(versionName, recipe);
+    AddMacSteps(lines, recipe, input, kcvMethod, steps);
+    return lines;
+}
+
+std::vector<RecipeStep> ExplainScriptCipher(const std::string& versionName,
+                                            const CryptogramRecipe& recipe,
+                                            const ScriptInput& input,
+                                            const ScriptCipherSteps& steps, KcvMethod kcvMethod) {
+    std::vector<RecipeStep> lines = VersionStep(versionName, recipe);
+    AddKeySteps(lines, "SMC", recipe, input, kcvMethod, steps.cardKeyKcv, steps.sessionKeyKcv);
+    lines.push_back({"padded data", steps.plain, ScriptCipherText(recipe)});
+    lines.push_back({"enciphered", steps.enciphered, ""});
+    return lines;
+}
+
+std::vector<RecipeStep> ExplainPinChange(const std::string& versionName,
+                                         const CryptogramRecipe& recipe, const ScriptInput& input,
+                                         const PinChangeSteps& steps, KcvMethod kcvMethod) {
+    std::vector<RecipeStep> lines = VersionStep(versionName, recipe);
+    lines.push_back(
+        {"PIN block", "", steps.maskedField + " (" + steps.blockMethod + "; PIN digits as *)"});
+    if (steps.usesAcKey)
+        lines.push_back({"AC UDK KCV", steps.acKeyKcv, KeyNote(recipe, input, kcvMethod)});
+    else
+        lines.push_back({"AC key", "", "not used: " + steps.blockMethod + " takes no card key"});
+    AddKeySteps(lines, "SMC", recipe, input, kcvMethod, steps.cipher.cardKeyKcv,
+                steps.cipher.sessionKeyKcv);
+    lines.push_back({"enciphered PIN block", steps.cipher.enciphered, ScriptCipherText(recipe)});
+    AddMacSteps(lines, recipe, input, kcvMethod, steps.mac);
+    lines.push_back({"command", steps.command, ""});
+    return lines;
 }
 
 }  // namespace keymint

@@ -50,6 +50,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "payment/emv/CryptogramRecipes.h"
 
@@ -143,5 +144,20 @@ bool TakesCurrentPin(const CryptogramRecipe& recipe);
 // takes none is one too.
 bool PinChange(const CryptogramRecipe& recipe, const PinChangeInput& input, KcvMethod kcvMethod,
                PinChangeSteps& steps, std::string& problem);
+
+// The steps as the faces show them ("SMI UDK KCV: .. (option A, PSN 00;
+// zeros)", "MAC input: ..", "PIN block: 24 ** ** FF .. (ISO 9564-1 format
+// 2; PIN digits as *)"), each led by the version's line; check values by
+// kcvMethod, as the steps were made. No step shows a key or a PIN.
+std::vector<RecipeStep> ExplainScriptMac(const std::string& versionName,
+                                         const CryptogramRecipe& recipe, const ScriptInput& input,
+                                         const ScriptMacSteps& steps, KcvMethod kcvMethod);
+std::vector<RecipeStep> ExplainScriptCipher(const std::string& versionName,
+                                            const CryptogramRecipe& recipe,
+                                            const ScriptInput& input,
+                                            const ScriptCipherSteps& steps, KcvMethod kcvMethod);
+std::vector<RecipeStep> ExplainPinChange(const std::string& versionName,
+                                         const CryptogramRecipe& recipe, const ScriptInput& input,
+                                         const PinChangeSteps& steps, KcvMethod kcvMethod);
 
 }  // namespace keymint
