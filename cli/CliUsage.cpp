@@ -78,9 +78,10 @@ const char kUsageTail[] =
     "     cipher decrypt: the iso7816 or pkcs7 padding is malformed\n"
     "  4  a cryptographic check failed: key-block unwrap, the MAC does not verify\n"
     "     (not the block's KBPK, or an altered block); emv arqc --verify, the\n"
-    "     ARQC does not verify; emv oda, a step of offline data authentication\n"
-    "     failed (a certificate or signature); emv ca-keys, a CA key's checksum\n"
-    "     does not match\n";
+    "     ARQC does not verify; emv script-mac --verify, the script MAC does not\n"
+    "     verify; emv oda, a step of offline data authentication failed (a\n"
+    "     certificate or signature); emv ca-keys, a CA key's checksum does not\n"
+    "     match\n";
 
 // Where a command's summary begins; a longer synopsis stands on a line of
 // its own.

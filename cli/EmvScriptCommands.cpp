@@ -10,8 +10,9 @@ namespace keymint {
 namespace {
 
 const char kScriptMacUsage[] =
-    "Usage: keymint-cli emv script-mac (--imk-smi HEX|--imk-smi-file FILE|--imk-smi-env\n"
-    "                  NAME) --cvn VERSION --pan PAN [--psn NN] --atc HEX --arqc HEX\n"
+    "Usage: keymint-cli emv script-mac (--imk-smi HEX|--imk-smi-file FILE|\n"
+    "                  --imk-smi-env NAME) --cvn VERSION --pan PAN [--psn NN]\n"
+    "                  --atc HEX --arqc HEX\n"
     "                  --command HEX [--command-number N] [--mac-length N]\n"
     "                  [--verify HEX] [OPTION]...\n"
     "The MAC of an issuer script command: ISO/IEC 9797-1 algorithm 3, padding 2,\n"
