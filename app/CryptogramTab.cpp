@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
+#include "app/CryptogramScript.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
 #include "cipher/SecureWipe.h"
@@ -107,7 +109,22 @@ TCryptogramTab::TCryptogramTab(const TMainWindowLink& link, QWidget* parent)
     ShowKeys = AddShowKeys("CryptogramShowKeys", QStringLiteral("Show keys"),
                            QStringLiteral("Shows the keys themselves beside their check values"),
                            runAgain, runAgain);
-    AddRow(QString(), ShowKeys);
+    ShowScript = new QCheckBox(QStringLiteral("Issuer script"), this);
+    ShowScript->setObjectName(QStringLiteral("CryptogramShowScript"));
+    ShowScript->setToolTip(QStringLiteral("A script command's MAC, a PIN change command"));
+    Script = new TCryptogramScript(
+        *this, {[this](TStrictInput& input, std::string& value) { return Read(input, value); },
+                [this](const std::string& text) { Fail(text); },
+                [this](const std::string& text) { ShowMessage(text); },
+                [this](const std::vector<std::string>& lines) { ShowSteps(lines); }});
+    Script->setVisible(false);  // closed at every start: no room taken until asked for
+    connect(ShowScript, &QCheckBox::toggled, Script, &QWidget::setVisible);
+    auto* switches = new QWidget(this);
+    auto* column = new QVBoxLayout(switches);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(Row(this, {{ShowKeys, 0}, {ShowScript, 0}, {new QWidget(this), 1}}));
+    column->addWidget(Script);
+    AddRow(QString(), switches);
 
     connect(AddButton("GenerateArqc", QStringLiteral("Generate"),
                       QStringLiteral("The ARQC by the version's recipe, step by step")),
@@ -126,9 +143,10 @@ TCryptogramTab::TCryptogramTab(const TMainWindowLink& link, QWidget* parent)
     ArqcResult = AddResult("CryptogramArqcResult", QStringLiteral("ARQC"), TResultKind::Hex);
     ArpcResult = AddResult("CryptogramArpcResult", QStringLiteral("ARPC"), TResultKind::Hex);
     Steps = AddResult("CryptogramSteps", QStringLiteral("Recipe"), TResultKind::Long);
-    for (QWidget* input :
-         std::initializer_list<QWidget*>{KeyKind, MasterKey, Pan, Psn, Version, Session, Padding,
-                                         Atc, Un, Arc, Csu, Proprietary})
+    for (QWidget* input : std::initializer_list<QWidget*>{
+             KeyKind, MasterKey, Pan, Psn, Version, Session, Padding, Atc, Un, Arc, Csu,
+             Proprietary, Script->ImkSmi, Script->ImkSmc, Script->Command, Script->Mac,
+             Script->NewPin, Script->CurrentPin})
         WatchInput(input);
 }
 

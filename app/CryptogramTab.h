@@ -10,7 +10,8 @@
 // tries every recipe on the card's ARQC and names those that made it;
 // "ARPC" answers the ARQC by the version's method. The keys themselves show
 // only while "Show keys" is ticked: ticking it runs the last command again
-// with them, unticking runs it without.
+// with them, unticking runs it without. "Issuer script" opens the Script
+// part (app/CryptogramScript.h), closed at every start.
 
 #include "app/WorkbenchTab.h"
 
@@ -20,6 +21,7 @@ namespace keymint {
 
 struct CryptogramInput;
 struct CryptogramRecipe;
+class TCryptogramScript;
 
 class TCryptogramTab : public TWorkbenchTab {
     Q_OBJECT
@@ -46,10 +48,12 @@ public:
     TStrictField* Arc;
     TStrictField* Csu;
     TStrictField* Proprietary;
-    QCheckBox* ShowKeys;  // off at every start
+    QCheckBox* ShowKeys;    // off at every start
+    QCheckBox* ShowScript;  // off at every start
     TResultField* ArqcResult;
     TResultField* ArpcResult;
     TResultField* Steps;  // the recipe step by step, or the search's answer
+    TCryptogramScript* Script;
 
 private:
     enum class Command : std::uint8_t { None, Generate, Verify, WhichRecipe, Arpc };
