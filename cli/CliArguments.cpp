@@ -21,7 +21,7 @@ bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] =
 
 // Only a "--word" is named back; anything else might be a mistyped key.
 std::string UnknownOptionProblem(const std::string& name) {
-    if (name.rfind("--", 0) == 0) return "unknown option " + ShownText(name);
+    if (name.rfind("--", 0) == 0) return "unknown option " + ShownHead(name);
     return "unknown option";
 }
 

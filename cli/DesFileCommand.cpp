@@ -143,7 +143,7 @@ bool IsTheInput(const FileFacts& input, const std::string& output) {
 
 // A file's name as messages show it, its control bytes as hex.
 std::string Shown(const std::string& path, const char* standardName) {
-    return path == "-" ? standardName : ShownText(path);
+    return path == "-" ? standardName : ShownHead(path);
 }
 
 // "-" stands for standard input as INPUT and for standard output as

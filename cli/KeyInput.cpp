@@ -82,7 +82,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
     std::string problem;
     if (fromFile) {
         source = {KeySource::File, parsed.values.at(options.file), ""};
-        source.label = label + " file " + ShownText(source.name);
+        source.label = label + " file " + ShownHead(source.name);
         const bool read = source.name == "-" ? ReadBounded(io, kMaxKeyText, text)
                                              : ReadKeyFile(source.name, text, problem);
         if (!read && problem.empty())
@@ -90,7 +90,7 @@ bool ReadKeyText(const CommandShape& shape, ParsedArguments& parsed, const KeyOp
                 "more than " + std::to_string(kMaxKeyText) + " bytes, too long for a " + label;
     } else if (fromEnvironment) {
         source = {KeySource::Environment, parsed.values.at(options.environment), ""};
-        source.label = label + " variable " + ShownText(source.name);
+        source.label = label + " variable " + ShownHead(source.name);
         const char* value = std::getenv(source.name.c_str());
         if (value == nullptr)
             problem = "not set";

@@ -47,7 +47,7 @@ int NamedDescriptor(const std::string& path) {
 }
 
 [[noreturn]] void Throw(int error, const std::string& what, const std::string& path) {
-    throw std::system_error(error, std::generic_category(), what + " '" + ShownText(path) + "'");
+    throw std::system_error(error, std::generic_category(), what + " " + QuotedText(path));
 }
 
 // A directory descriptor that closes itself.
@@ -105,8 +105,8 @@ void CheckLinkMayBeFollowed(int directory, const struct stat& linkInfo, const st
     const mode_t sticky = S_ISVTX | S_IWOTH;
     if ((info.st_mode & sticky) != sticky || info.st_uid == linkInfo.st_uid) return;
     throw std::system_error(EACCES, std::generic_category(),
-                            "not following the symbolic link '" + ShownText(place) +
-                                "': in a world-writable sticky directory, a link whose owner is "
+                            "not following the symbolic link " + QuotedText(place) +
+                                ": in a world-writable sticky directory, a link whose owner is "
                                 "neither the directory's owner nor the user is not followed "
                                 "(the kernel's protected_symlinks rule)");
 }

@@ -264,7 +264,7 @@ void OutputTarget::Commit() {
 }
 
 void OutputTarget::Fail(const std::string& what) const {
-    throw std::system_error(errno, std::generic_category(), what + " '" + ShownText(FPath) + "'");
+    throw std::system_error(errno, std::generic_category(), what + " " + QuotedText(FPath));
 }
 
 }  // namespace keymint

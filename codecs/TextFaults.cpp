@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "codecs/UTBase64.h"
+#include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
 
@@ -29,7 +30,9 @@ std::string ShownText(std::string_view text) {
     shown.reserve(text.size());
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
-        if (code >= 0x20 && code < 0x7F) {
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (code >= 0x20 && code < 0x7F) {
             shown += c;
         } else {
             shown += "\\x";
@@ -38,6 +41,28 @@ std::string ShownText(std::string_view text) {
         }
     }
     return shown;
+}
+
+namespace {
+
+std::string MoreBytes(std::size_t size) {
+    if (size <= kQuotedBytes) return {};
+    const std::size_t more = size - kQuotedBytes;
+    return "... (" + std::to_string(more) + (more == 1 ? " more byte)" : " more bytes)");
+}
+
+}  // namespace
+
+std::string ShownHead(std::string_view text) {
+    return ShownText(text.substr(0, kQuotedBytes)) + MoreBytes(text.size());
+}
+
+std::string QuotedText(std::string_view text, char quote) {
+    return quote + ShownText(text.substr(0, kQuotedBytes)) + quote + MoreBytes(text.size());
+}
+
+std::string QuotedHex(std::string_view bytes) {
+    return BytesToHex(std::string(bytes.substr(0, kQuotedBytes))) + MoreBytes(bytes.size());
 }
 
 std::string Base64FaultText(std::uint8_t code) {

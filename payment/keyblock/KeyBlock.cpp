@@ -156,7 +156,7 @@ KeyBlockFault CheckFields(const KeyBlockWrapRequest& request, std::string& probl
     };
     for (const auto& field : fields) {
         if (!Alphanumeric(field.value, field.length)) {
-            problem = std::string(field.name) + ": \"" + ShownText(field.value) + "\" is not " +
+            problem = std::string(field.name) + ": " + QuotedText(field.value, '"') + " is not " +
                       (field.length == 1 ? "one letter or digit" : "two letters or digits");
             return KeyBlockFault::FieldInvalid;
         }
@@ -174,7 +174,7 @@ KeyBlockFault CheckOptional(const KeyBlockWrapRequest& request, std::string& pro
         const std::string& id = optional.id;
         std::size_t bad = 0;
         if (!Alphanumeric(id, 2)) {
-            problem = "optional block \"" + ShownText(id) + "\": an ID is two letters or digits";
+            problem = "optional block " + QuotedText(id, '"') + ": an ID is two letters or digits";
         } else if (id == "PB") {
             problem = "optional block PB: wrap adds the padding block itself when needed";
         } else if ((id == "KC" && request.addKeyCheckValue) ||

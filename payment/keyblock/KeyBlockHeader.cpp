@@ -35,7 +35,7 @@ bool ReadNumber(const std::string& text, bool hex, std::size_t& value) {
 }
 
 // Text of the block as messages quote it, its control bytes as hex.
-std::string Quoted(const std::string& text) { return "\"" + ShownText(text) + "\""; }
+std::string Quoted(const std::string& text) { return QuotedText(text, '"'); }
 
 std::string Plural(std::size_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");

@@ -24,6 +24,23 @@ struct Case {
     std::string problem;  // "" when the reading succeeds
 };
 
+// Shown text reads back to its bytes: a literal "\x1B" and the escape byte
+// differ; a message's quote holds at most kQuotedBytes bytes and counts
+// the rest after the quote.
+TEST(TextFaults, ShownTextReadsBackAndQuotesAreBounded) {
+    EXPECT_EQ(ShownText("a\x1B[2J"), "a\\x1B[2J");
+    EXPECT_EQ(ShownText("a\\x1B"), "a\\\\x1B");
+    EXPECT_EQ(ShownText(std::string("\0\x7F\xFF ~", 5)), "\\x00\\x7F\\xFF ~");
+    const std::string head(kQuotedBytes, 'n');
+    EXPECT_EQ(QuotedText("it's"), "'it's'");
+    EXPECT_EQ(QuotedText(head, '"'), '"' + head + '"');
+    EXPECT_EQ(QuotedText(head + "\x1Bxy"), "'" + head + "'... (3 more bytes)");
+    EXPECT_EQ(ShownHead(head + "z"), head + "... (1 more byte)");
+    EXPECT_EQ(QuotedHex("\x01\xAB"), "01 AB");
+    EXPECT_EQ(QuotedHex(std::string(kQuotedBytes + 2, '\xAB')),
+              BytesToHex(std::string(kQuotedBytes, '\xAB')) + "... (2 more bytes)");
+}
+
 TEST(TextReading, StrictHex) {
     const Case cases[] = {
         {"", "", ""},
