@@ -10,6 +10,7 @@
 
 #include "app/FieldLook.h"
 #include "app/StrictField.h"
+#include "payment/emv/EmvDate.h"
 #include "payment/emv/Oda.h"
 
 namespace keymint {
@@ -114,8 +115,8 @@ void TOdaTab::Authenticate() {
             return ShowMessage("Records, line " + std::to_string(n) + ": " + problem);
     }
     const std::string dateText = QString::fromStdString(date).trimmed().toStdString();
-    if (!dateText.empty() && !ReadOdaDate(dateText, input.date))
-        return ShowMessage("Transaction date: not a date YYMMDD of six digits");
+    if (std::string problem; !dateText.empty() && !ReadEmvDateText(dateText, input.date, problem))
+        return ShowMessage("Transaction date: " + problem);
     input.today = OdaToday();
     CaKeySet keys = ShippedCaKeys();
     std::string problem;

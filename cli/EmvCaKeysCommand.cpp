@@ -7,6 +7,7 @@
 #include "cipher/PosixIo.h"
 #include "cli/CliInput.h"
 #include "cli/JsonValue.h"
+#include "codecs/TextFaults.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/emv/OdaCertificate.h"
 
@@ -17,7 +18,10 @@ const char kEmvCaKeysUsage[] =
     "The CA public keys that offline data authentication starts from: the table\n"
     "shipped with the program (the schemes' published test keys; no live keys)\n"
     "and the keys of FILE, each with its RID, index, size, exponent and the\n"
-    "verdict of its checksum, SHA-1 over RID, index, modulus and exponent.\n"
+    "verdict of its checksum, SHA-1 over RID, index, modulus and exponent. A key\n"
+    "EMV does not allow is refused whatever its checksum: an exponent other than\n"
+    "3 and 65537 (with 1 anything would authenticate), a modulus that begins\n"
+    "with 00.\n"
     "  --ca-keys FILE          more keys, one a line (\"-\": standard input):\n"
     "                          RID INDEX EXPONENT MODULUS [CHECKSUM] in hex, \"#\"\n"
     "                          starts a comment; a key with the RID and index of\n"
@@ -26,7 +30,7 @@ const char kEmvCaKeysUsage[] =
     "  -q, --quiet             no warnings about refused or replaced keys\n"
     "Exit status: 0 every key's checksum holds or was not given; 1 a line of FILE\n"
     "cannot be read (named); 2 wrong usage; 4 a key was refused: its checksum does\n"
-    "not match.\n";
+    "not match, or EMV does not allow it.\n";
 
 namespace {
 
@@ -46,7 +50,7 @@ bool ReadKeyFileText(const std::string& path, CliStreams& io, std::string& text,
     }
     const int fd = OpenFile(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        problem = "cannot open '" + path + "': " + std::generic_category().message(errno);
+        problem = "cannot open " + QuotedText(path) + ": " + std::generic_category().message(errno);
         return false;
     }
     text.assign(kMaxKeyFile + 1, '\0');
@@ -56,11 +60,11 @@ bool ReadKeyFileText(const std::string& path, CliStreams& io, std::string& text,
     CloseFile(fd);
     text.resize(filled);
     if (!read) {
-        problem = "cannot read '" + path + "': " + std::generic_category().message(error);
+        problem = "cannot read " + QuotedText(path) + ": " + std::generic_category().message(error);
         return false;
     }
     if (filled > kMaxKeyFile) {
-        problem = "'" + path + "': more than 1 MiB, too long for a key file";
+        problem = QuotedText(path) + ": more than 1 MiB, too long for a key file";
         return false;
     }
     return true;
@@ -101,7 +105,7 @@ int RunEmvCaKeys(const std::vector<std::string>& args, CliStreams& io) {
     CaKeySet set;
     if (!LoadCaKeysOption(kCaKeysShape, parsed, io, set, exitCode)) return exitCode;
     bool refused = false;
-    for (const CaKey& key : set.keys) refused = refused || key.check == CaKeyCheck::Mismatch;
+    for (const CaKey& key : set.keys) refused = refused || CaKeyRefused(key);
     if (parsed.flags.count("--json")) {
         JsonValue keys = JsonValue::array();
         for (const CaKey& key : set.keys)
@@ -120,7 +124,7 @@ int RunEmvCaKeys(const std::vector<std::string>& args, CliStreams& io) {
                    << Column(Compact(std::string(1, static_cast<char>(key.index))), 7)
                    << Column(KeyBitsText(key.modulus), 11) << Column(Compact(key.exponent), 10)
                    << Column(CaKeyCheckText(key.check), 25) << CaKeyOriginText(key)
-                   << (key.inUse || key.check == CaKeyCheck::Mismatch ? "" : " (replaced)") << "\n";
+                   << (key.inUse || CaKeyRefused(key) ? "" : " (replaced)") << "\n";
         }
     }
     return refused ? kExitCheckFailed : kExitOk;

@@ -5,6 +5,7 @@
 #include "cli/EmvCaKeysCommand.h"
 #include "cli/JsonValue.h"
 #include "codecs/TextReading.h"
+#include "payment/emv/EmvDate.h"
 #include "payment/emv/Oda.h"
 
 namespace keymint {
@@ -128,8 +129,8 @@ bool ReadInput(const ParsedArguments& parsed, const std::vector<std::string>& tl
         OdaMethodFromName(*method, input.method);
     }
     if (const std::string* date = value("--date");
-        date != nullptr && !ReadOdaDate(*date, input.date)) {
-        exitCode = Failure(io, kOdaShape.name, "--date: not a date YYMMDD of six digits");
+        date != nullptr && !ReadEmvDateText(*date, input.date, problem)) {
+        exitCode = Failure(io, kOdaShape.name, "--date: " + problem);
         return false;
     }
     input.today = OdaToday();

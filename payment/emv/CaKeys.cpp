@@ -7,6 +7,7 @@
 #include "codecs/TextReading.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/Digest.h"
+#include "payment/emv/OdaCertificate.h"
 
 namespace keymint {
 namespace {
@@ -41,8 +42,8 @@ constexpr std::size_t kMaxExponent = 3;
 
 bool SameName(const CaKey& a, const CaKey& b) { return a.rid == b.rid && a.index == b.index; }
 
-// Checks the key's checksum and adds it; a key in use under the same name
-// is replaced.
+// Checks the key's checksum, then that EMV allows it, and adds it; a key in
+// use under the same name is replaced.
 void Add(CaKey key, CaKeySet& set) {
     const std::string name = CaKeyName(key.rid, key.index);
     if (key.checksum.empty())
@@ -50,10 +51,17 @@ void Add(CaKey key, CaKeySet& set) {
     else
         key.check =
             CaKeyChecksum(key) == key.checksum ? CaKeyCheck::Verified : CaKeyCheck::Mismatch;
+    std::string note = "the checksum does not match the key";
     if (key.check == CaKeyCheck::Mismatch) {
+        key.refusal = "its checksum does not match";
+    } else if (std::string problem = OdaKeyProblem({key.modulus, key.exponent}); !problem.empty()) {
+        key.check = CaKeyCheck::NotEmv;
+        key.refusal = note = std::move(problem);
+    }
+    if (CaKeyRefused(key)) {
         key.inUse = false;
-        set.notes.push_back("CA key " + name + " (" + CaKeyOriginText(key) +
-                            "): the checksum does not match the key: refused");
+        set.notes.push_back("CA key " + name + " (" + CaKeyOriginText(key) + "): " + note +
+                            ": refused");
         set.keys.push_back(std::move(key));
         return;
     }
@@ -113,8 +121,14 @@ const char* CaKeyCheckText(CaKeyCheck check) {
             return "no checksum given";
         case CaKeyCheck::Mismatch:
             return "does not match: refused";
+        case CaKeyCheck::NotEmv:
+            return "not an EMV key: refused";
     }
     return "";
+}
+
+bool CaKeyRefused(const CaKey& key) {
+    return key.check == CaKeyCheck::Mismatch || key.check == CaKeyCheck::NotEmv;
 }
 
 std::string CaKeyName(const std::string& rid, std::uint8_t index) {
@@ -142,6 +156,7 @@ void LoadCaKeyRows(std::span<const CaKeyRow> rows, CaKeySet& set) {
             // A damaged row is refused like a checksum that fails.
             key.check = CaKeyCheck::Mismatch;
             key.inUse = false;
+            key.refusal = problem;
             set.notes.push_back(std::string("CA key ") + row.rid + " " + row.index +
                                 " (shipped test key): " + problem + ": refused");
             set.keys.push_back(std::move(key));
@@ -183,7 +198,7 @@ const CaKey* FindCaKey(const CaKeySet& set, const std::string& rid, std::uint8_t
     replaced.clear();
     const CaKey* found = nullptr;
     for (const CaKey& key : set.keys) {
-        if (key.rid != rid || key.index != index || key.check == CaKeyCheck::Mismatch) continue;
+        if (key.rid != rid || key.index != index || CaKeyRefused(key)) continue;
         if (key.inUse)
             found = &key;
         else

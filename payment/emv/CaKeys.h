@@ -8,7 +8,10 @@
 //
 // Every key is checked against its checksum when it is loaded:
 //   checksum = SHA-1(RID || index || modulus || exponent)
-// A key whose checksum does not match is refused by name and never used.
+// A key whose checksum does not match is refused by name and never used,
+// and so is a key that EMV does not allow (payment/emv/OdaCertificate's
+// OdaKeyProblem: an exponent other than 3 and 65537, with which anything
+// would authenticate, or a modulus that begins with a zero byte).
 //
 // The user's file, one key a line, hex fields separated by blanks:
 //   RID INDEX EXPONENT MODULUS [CHECKSUM]      # a comment to the line's end
@@ -17,8 +20,9 @@
 //
 // Failure contract: ReadCaKeyFile returns false with a problem that names
 // the line and the field for a line that cannot be read; the keys of the
-// lines before it stay added. A checksum that does not match is no failure
-// of the file: the key is listed as refused, with a note.
+// lines before it stay added. A checksum that does not match or a key that
+// EMV does not allow is no failure of the file: the key is listed as
+// refused, with a note.
 
 #include <cstdint>
 #include <span>
@@ -37,9 +41,11 @@ enum class CaKeyCheck : std::uint8_t {
     Verified,  // the checksum matches
     NotGiven,  // a key of the user's without a checksum: used as given
     Mismatch,  // refused
+    NotEmv,    // refused: a key EMV does not allow, whatever its checksum
 };
 
-// "verified", "no checksum given", "does not match: refused".
+// "verified", "no checksum given", "does not match: refused", "not an EMV
+// key: refused".
 const char* CaKeyCheckText(CaKeyCheck check);
 
 // A row of the shipped table as text, exactly as the scheme publishes it.
@@ -60,8 +66,12 @@ struct CaKey {
     CaKeyOrigin origin = CaKeyOrigin::ShippedTest;
     std::size_t line = 0;  // the line of the user's file
     CaKeyCheck check = CaKeyCheck::Verified;
-    bool inUse = true;  // false when refused or replaced by a later key
+    bool inUse = true;    // false when refused or replaced by a later key
+    std::string refusal;  // why it was refused: "exponent 01 is not 3 or 65537"
 };
+
+// Refused when loaded (Mismatch, NotEmv): never used.
+bool CaKeyRefused(const CaKey& key);
 
 struct CaKeySet {
     std::vector<CaKey> keys;         // every key loaded, in order, refused ones too

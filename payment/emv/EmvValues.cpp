@@ -5,6 +5,7 @@
 
 #include "codecs/TextFaults.h"
 #include "payment/emv/EmvBits.h"
+#include "payment/emv/EmvDate.h"
 #include "payment/emv/EmvIad.h"
 #include "payment/emv/EmvTags.h"
 #include "payment/emv/IsoCodes.h"
@@ -39,16 +40,15 @@ std::string CompressedDigits(const std::string& value) {
     return digits;
 }
 
-// YYMMDD, with the Book's years: 00-49 are 20xx, 50-99 19xx (Book 4, 6.7.3).
+// YYMMDD, read by payment/emv/EmvDate: "2025-12-31", or "not a date: 31
+// February 2031 does not exist".
 std::string DateText(const std::string& value) {
-    std::string d;
-    if (value.size() != 3 || !BcdDigits(value, d)) return "not a date";
-    const int month = std::stoi(d.substr(2, 2));
-    const int day = std::stoi(d.substr(4, 2));
-    if (month < 1 || month > 12 || day < 1 || day > 31) return "not a date";
-    const int year = std::stoi(d.substr(0, 2));
-    return std::string(year < 50 ? "20" : "19") + d.substr(0, 2) + "-" + d.substr(2, 2) + "-" +
-           d.substr(4, 2);
+    EmvDate date;
+    std::string problem;
+    if (!ReadEmvDate(value, date, problem))
+        return problem.find("does not exist") == std::string::npos ? "not a date"
+                                                                   : "not a date: " + problem;
+    return EmvDateIso(date);
 }
 
 std::string TimeText(const std::string& value) {

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "codecs/TextFaults.h"
 #include "codecs/TextReading.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/Digest.h"
 #include "payment/emv/Dol.h"
+#include "payment/emv/EmvDate.h"
 
 namespace keymint {
 namespace {
@@ -43,9 +45,19 @@ private:
     std::vector<std::vector<TlvObject>> FRecords;
 };
 
+// Each record once: a second one of the same SFI and number would leave
+// open which of them the static data is built from.
 bool ReadRecords(const OdaInput& input, std::vector<std::vector<TlvObject>>& records,
                  std::string& problem) {
+    std::vector<bool> seen(256 * 256);
     for (const OdaRecord& record : input.records) {
+        const std::size_t place = std::size_t{record.sfi} * 256 + record.number;
+        if (seen[place]) {
+            problem = "record SFI " + std::to_string(record.sfi) + " number " +
+                      std::to_string(record.number) + " is given twice";
+            return false;
+        }
+        seen[place] = true;
         std::vector<TlvObject> objects;
         TlvReport report;
         if (ReadTlv(record.bytes, {}, objects, report) != TlvFault::None) {
@@ -58,18 +70,6 @@ bool ReadRecords(const OdaInput& input, std::vector<std::vector<TlvObject>>& rec
     return true;
 }
 
-// YYMMDD as 3 bytes of digits, with a month and a day that exist.
-bool IsDate(const std::string& date) {
-    if (date.size() != 3) return false;
-    int parts[3];
-    for (int i = 0; i < 3; ++i) {
-        const int b = static_cast<std::uint8_t>(date[static_cast<std::size_t>(i)]);
-        if ((b >> 4) > 9 || (b & 0x0F) > 9) return false;
-        parts[i] = (b >> 4) * 10 + (b & 0x0F);
-    }
-    return parts[1] >= 1 && parts[1] <= 12 && parts[2] >= 1 && parts[2] <= 31;
-}
-
 bool ChooseDate(const OdaCardData& card, OdaReport& report, std::string& date,
                 std::string& problem) {
     const OdaInput& input = card.Input();
@@ -79,16 +79,17 @@ bool ChooseDate(const OdaCardData& card, OdaReport& report, std::string& date,
     } else if (card.Has(0x9A)) {
         date = card.Value(0x9A);
         report.dateSource = "the transaction date 9A";
-        if (!IsDate(date)) {
-            problem = "the transaction date 9A is " + BytesToHex(date) + ", not a date YYMMDD";
+        EmvDate read;
+        if (!ReadEmvDate(date, read, problem)) {
+            problem = "the transaction date 9A is " + QuotedHex(date) + ": " + problem;
             return false;
         }
     } else {
         date = input.today;
         report.dateSource = "today's date (neither a date given nor 9A)";
     }
-    if (!IsDate(date)) {
-        problem = "the transaction date is not a date YYMMDD";
+    if (EmvDate read; !ReadEmvDate(date, read, problem)) {
+        problem = "the transaction date: " + problem;
         return false;
     }
     report.date = BytesToHex(date);
@@ -186,13 +187,13 @@ bool CaKeyStep(const OdaCardData& card, Chain& chain, OdaPublicKey& ca) {
     std::string replaced;
     const CaKey* key = FindCaKey(keys, rid, static_cast<std::uint8_t>(index[0]), replaced);
     if (key == nullptr) {
-        bool refused = false;
+        const CaKey* refused = nullptr;
         for (const CaKey& k : keys.keys)
-            refused = refused || (k.rid == rid && k.index == static_cast<std::uint8_t>(index[0]));
+            if (k.rid == rid && k.index == static_cast<std::uint8_t>(index[0])) refused = &k;
         return chain.Settle(step, OdaFault::Missing,
                             "CA key " + name +
-                                (refused ? " was refused: its checksum does not match"
-                                         : " is not among the CA keys"));
+                                (refused != nullptr ? " was refused: " + refused->refusal
+                                                    : " is not among the CA keys"));
     }
     step.fields.push_back({"key", name, CaKeyOriginText(*key)});
     if (!replaced.empty())
@@ -271,7 +272,7 @@ bool DynamicStep(const OdaCardData& card, Chain& chain, bool combined, const Oda
             fault = OdaFault::Mismatch;
             recovered.problem = "the cryptogram information data recovered (" +
                                 BytesToHex(recovered.cid) + ") is not the response's 9F27 (" +
-                                BytesToHex(cid) + ")";
+                                QuotedHex(cid) + ")";
         }
     }
     return Recovered(chain, OdaStepId::DynamicSignature, fault, recovered);
@@ -434,14 +435,6 @@ bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem) {
         }
     }
     report.authenticated = !chain.failed;
-    return true;
-}
-
-bool ReadOdaDate(const std::string& text, std::string& date) {
-    if (text.size() != 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    date.clear();
-    for (std::size_t i = 0; i < 6; i += 2)
-        date += static_cast<char>((text[i] - '0') << 4 | (text[i + 1] - '0'));
     return true;
 }
 

@@ -17,8 +17,10 @@
 //   transaction data                 x    the PDOL, CDOL1 (CDOL2) data, the response 77
 //
 // Failure contract: RunOda returns false with a problem for input that
-// cannot be read at all (a record or object that is not BER-TLV, a date
-// that is not YYMMDD, no method to be told); otherwise true, with the
+// cannot be read at all (a record or object that is not BER-TLV, a record
+// of the same SFI and number given twice, a date
+// that is not YYMMDD or does not exist, read by payment/emv/EmvDate; no
+// method to be told); otherwise true, with the
 // verdict in report.authenticated and every step in report.steps.
 
 #include <cstdint>
@@ -60,7 +62,8 @@ struct OdaInput {
     const CaKeySet* caKeys = nullptr;
     bool methodGiven = false;
     OdaMethod method = OdaMethod::Dda;
-    std::string date;   // the transaction date given, YYMMDD as 3 bytes; empty for none
+    std::string
+        date;  // the transaction date given, YYMMDD as 3 bytes (ReadEmvDateText); empty for none
     std::string today;  // YYMMDD as 3 bytes: the date when neither it nor 9A is given
     bool staticDataGiven = false;
     std::string staticData;
@@ -87,9 +90,6 @@ struct OdaReport {
 };
 
 bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem);
-
-// "261215" as the 3 bytes 26 12 15; false for anything but six digits.
-bool ReadOdaDate(const std::string& text, std::string& date);
 
 // Today's date in UTC, YYMMDD as 3 bytes: the transaction date when none
 // is given.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/emv/OdaCertificate.h"
 
+#include <algorithm>
+
+#include "codecs/TextFaults.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/Digest.h"
 #include "payment/Rsa.h"
@@ -30,6 +33,10 @@ std::string Digits(const std::string& bytes) {
     }
     while (!digits.empty() && digits.back() == 'F') digits.pop_back();
     return digits;
+}
+
+bool IsZero(const std::string& number) {
+    return number.find_first_not_of('\0') == std::string::npos;
 }
 
 bool IsDecimal(const std::string& digits) {
@@ -67,6 +74,9 @@ OdaFault Open(const Block& block, const OdaPublicKey& signer, const std::string&
         return Fail(out, OdaFault::KeyLength,
                     std::string(block.signer) + "'s modulus of " + std::to_string(n) +
                         " bytes is too short to sign it");
+    if (IsZero(signer.exponent) || IsZero(signer.modulus))
+        return Fail(out, OdaFault::KeyRefused,
+                    std::string(block.signer) + "'s " + OdaKeyProblem(signer) + ": refused");
     if (!RsaPublic(signer.modulus, signer.exponent, signature, data))
         return Fail(out, OdaFault::SignatureTooLarge,
                     std::string(block.object) + " is not less than " + block.signer +
@@ -198,6 +208,8 @@ OdaFault ReadKey(OdaRecovered& out, const std::string& data, const KeyPart& part
     Add(out, owner + " key modulus", KeyBitsText(out.key.modulus),
         in.remainder.empty() ? "" : "leftmost bytes and remainder joined");
     Add(out, owner + " key exponent", BytesToHex(in.exponent), ExponentMeaning(in.exponent));
+    if (const std::string problem = OdaKeyProblem(out.key); !problem.empty())
+        return Fail(out, OdaFault::KeyRefused, "the " + owner + " key's " + problem + ": refused");
     return OdaFault::None;
 }
 
@@ -207,6 +219,19 @@ OdaFault CheckPan(OdaRecovered& out, const std::string& pan) {
 }
 
 }  // namespace
+
+std::string OdaKeyProblem(const OdaPublicKey& key) {
+    if (key.exponent.empty()) return "exponent is empty";
+    const std::string value =
+        key.exponent.substr(std::min(key.exponent.find_first_not_of('\0'), key.exponent.size()));
+    if (value != "\x03" && value != std::string("\x01\x00\x01", 3))
+        return "exponent " + QuotedHex(key.exponent) + " is not 3 or 65537";
+    if (key.modulus.empty()) return "modulus is empty";
+    if (key.modulus[0] == '\0')
+        return "modulus of " + std::to_string(key.modulus.size()) +
+               (key.modulus.size() == 1 ? " byte" : " bytes") + " begins with a zero byte";
+    return {};
+}
 
 std::string KeyBitsText(const std::string& modulus) {
     std::size_t bits = modulus.size() * 8;
@@ -333,7 +358,7 @@ OdaFault RecoverDynamicSignature(const OdaPublicKey& icc, const std::string& sig
     }
     return Hash(out, data, terminalData,
                 std::string("the terminal dynamic data (") + std::to_string(terminalData.size()) +
-                    " bytes: " + (terminalData.empty() ? "none" : BytesToHex(terminalData)) +
+                    " bytes: " + (terminalData.empty() ? "none" : QuotedHex(terminalData)) +
                     ") is not what the card signed");
 }
 

@@ -23,6 +23,11 @@
 // not hold (OdaFault::None when all did), with out.problem in words and
 // out.fields holding what was read up to there. Nothing throws, but for
 // libcrypto running out of memory (std::runtime_error, as in Rsa).
+//
+// The signer's key is taken as given but for a zero exponent or modulus
+// (KeyRefused), which is no RSA key at all: the chain refuses a key that
+// EMV does not allow where it reads one (payment/emv/CaKeys when a CA key
+// is loaded, and here, KeyRefused, for the key a certificate holds).
 
 #include <cstdint>
 #include <string>
@@ -48,6 +53,7 @@ enum class OdaFault : std::uint8_t {
     Expired,            // before the transaction date's month
     Hash,               // the hash does not match
     Mismatch,           // a recovered value differs from the one the card sent (CDA: 9F27)
+    KeyRefused,         // a key EMV does not allow (see OdaKeyProblem)
 };
 
 // One field of a recovered block, or of a step, as every face shows it.
@@ -82,6 +88,13 @@ struct OdaRecovered {
     std::string cryptogram;       // CDA: the application cryptogram
     std::string transactionHash;  // CDA: the transaction data hash code
 };
+
+// What makes a public key one that EMV does not allow, in words; empty for
+// a key it allows. EMV's exponents are 3 and 65537 (leading zero bytes
+// aside); with 1 the "signature" is the plain text and anything passes. A
+// modulus must not begin with a zero byte: a key is as long as it says.
+//   "exponent 01 is not 3 or 65537", "modulus 00 12 .. begins with a zero byte"
+std::string OdaKeyProblem(const OdaPublicKey& key);
 
 // The modulus of a public key: "1984 bits". Exponent: "03" or "01 00 01",
 // with "outside EMV, which allows 3 and 65537" for any other.

@@ -148,6 +148,26 @@ TEST(EmvOdaCommand, InputThatCannotBeReadIsExitStatusOne) {
              1,
              "",
              "keymint-cli emv oda: --date: not a date YYMMDD of six digits"},
+            {"a date that does not exist",
+             {"emv", "oda", "--date", "310231", "--tlv", card},
+             "",
+             1,
+             "",
+             "keymint-cli emv oda: --date: 31 February 2031 does not exist"},
+            {"a record given twice",
+             {"emv", "oda", "--tlv", card, "--record", "1:1:7000", "--record", "2:1:7000",
+              "--record", "1:1:7003010203"},
+             "",
+             1,
+             "",
+             "keymint-cli emv oda: record SFI 1 number 1 is given twice"},
+            {"a key file whose name holds an escape",
+             {"emv", "oda", "--ca-keys", "no\x1B[2Jsuch", "--tlv", card},
+             "",
+             1,
+             "",
+             "keymint-cli emv oda: --ca-keys: cannot open 'no\\x1B[2Jsuch': No such file or "
+             "directory"},
             {"a modulus that is not hex",
              {"emv", "oda", "--ca-keys", "-", "--tlv", card},
              "A000000999 01 03 C1D2Z3\n",
@@ -183,6 +203,36 @@ TEST(EmvOdaCommand, InputThatCannotBeReadIsExitStatusOne) {
              "keymint-cli emv oda: --tlv needs a value"},
         },
         {});
+}
+
+// With exponent 01 the "signature" is the plain text: such a key is refused
+// as it is read, checksum or not, and oda does not use it.
+TEST(EmvCaKeysCommand, AKeyEmvDoesNotAllowIsRefused) {
+    std::string line;
+    std::istringstream keys(Fixture("ca-keys.txt"));
+    while (std::getline(keys, line) && line.rfind("A000000999", 0) != 0) {
+    }
+    std::istringstream fields(line);
+    std::string rid, index, exponent, modulus;
+    fields >> rid >> index >> exponent >> modulus;
+    const std::string weak = rid + " " + index + " 01 " + modulus + "\n";
+    const auto listed = RunInProcess({"emv", "ca-keys", "--ca-keys", "-"}, weak);
+    EXPECT_EQ(listed.status, 4);
+    EXPECT_EQ(listed.err,
+              "keymint-cli emv ca-keys: warning: CA key A000000999 01 (key file line 1): exponent "
+              "01 is not 3 or 65537: refused\n");
+    EXPECT_NE(listed.out.find("  01        not an EMV key: refused  key file line 1\n"),
+              std::string::npos)
+        << listed.out;
+
+    auto args = Oda({}, Fixture("dda-card.hex"));
+    args[3] = "-";
+    const auto oda = RunInProcess(args, weak);
+    EXPECT_EQ(oda.status, 4);
+    EXPECT_NE(oda.out.find("CA public key: failed: CA key A000000999 01 was refused: exponent 01 "
+                           "is not 3 or 65537\n"),
+              std::string::npos)
+        << oda.out;
 }
 
 TEST(EmvCaKeysCommand, ListsTheTableWithEachChecksumsVerdict) {

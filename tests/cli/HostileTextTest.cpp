@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ TEST(HostileText, MessagesShowOutsideTextAsPrintableAscii) {
         {"an unknown option", {"kcv", "--" + kEscape, "0123456789ABCDEF"}},
         {"a key file's name", {"kcv", "--key-file", "none" + kEscape}},
         {"a key variable's name", {"kcv", "--key-env", "NONE" + kEscape}},
+        {"emv ca-keys's key file", {"emv", "ca-keys", "--ca-keys", "no" + kEscape + "such"}},
+        {"emv oda's key file",
+         {"emv", "oda", "--ca-keys", "no" + kHigh, "--tlv", "4F05A000000999"}},
         {"des-file's INPUT",
          {"des-file", "encrypt", "-q", "--mode", "ecb", "--key", "0123456789ABCDEF",
           "/nonexistent/" + kEscape, "out"}},
@@ -80,6 +84,40 @@ TEST(HostileText, MessagesShowOutsideTextAsPrintableAscii) {
         EXPECT_FALSE(r.err.empty());
         EXPECT_EQ(FirstUnprintable(r.err), std::string::npos) << r.err;
         EXPECT_EQ(FirstUnprintable(r.out), std::string::npos) << r.out;
+    }
+}
+
+// A backslash is shown doubled, so that a literal "\x1B" in a name never
+// reads as the escape byte that is shown so.
+TEST(HostileText, ABackslashIsShownDoubled) {
+    const auto literal = RunInProcess({"kcv", "--key-file", "none\\x1B"});
+    const auto escape = RunInProcess({"kcv", "--key-file", "none\x1B"});
+    EXPECT_NE(literal.err.find("key file none\\\\x1B:"), std::string::npos) << literal.err;
+    EXPECT_NE(escape.err.find("key file none\\x1B:"), std::string::npos) << escape.err;
+}
+
+// A message quotes at most 256 bytes of outside text or data and counts
+// the rest: a 9A of 61000 bytes once made a line of 183 KB.
+TEST(HostileText, AMessageQuotesABoundedPieceAndCountsTheRest) {
+    const std::string longDate = "9A83" + std::string("00EE48") + std::string(2 * 61000, 'A');
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* more;
+    } cases[] = {
+        {"a long 9A", {"emv", "oda", "--method", "dda", "--tlv", longDate}, "(60744 more bytes)"},
+        {"a long unknown option", {"kcv", "--" + std::string(60000, 'x')}, "(59746 more bytes)"},
+        {"a long key file name",
+         {"emv", "ca-keys", "--ca-keys", std::string(5000, 'n')},
+         "(4744 more bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = RunInProcess(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.more), std::string::npos) << r.err.substr(0, 300);
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 1200u);
     }
 }
 

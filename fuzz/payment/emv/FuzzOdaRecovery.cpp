@@ -6,7 +6,7 @@
 // check past the frame is reached.
 //   A recovery never throws; it passes with no problem, or fails with one.
 //   A certificate that passes gives a key as long as it says, with the
-//   exponent given; a CDA signature that passes gives a one-byte
+//   exponent given, and one that EMV allows; a CDA signature that passes gives a one-byte
 //   cryptogram information data, an 8-byte cryptogram and a 20-byte hash.
 //
 // Input: the kind (issuer, ICC, SDA, DDA, CDA, by the byte mod 5), the
@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fault != OdaFault::None) return 0;
     if (kind <= 1) {
         FUZZ_CHECK(!out.key.modulus.empty() && out.key.exponent == input.exponent);
+        FUZZ_CHECK(OdaKeyProblem(out.key).empty());
         FUZZ_CHECK(out.key.modulus.size() ==
                    static_cast<std::uint8_t>(input.certificate[kind == 0 ? 13 : 19]));
     }

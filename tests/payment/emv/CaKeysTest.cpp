@@ -85,6 +85,64 @@ TEST(CaKeys, KeyFileAddsAndReplacesKeysAndNamesBoth) {
               "refused");
 }
 
+// With exponent 1 the "signature" is the plain text, and a card made with
+// no private key at all authenticated. Such a key is refused as it is read,
+// its checksum verified or not, and never found; EMV's two exponents pass.
+TEST(CaKeys, AKeyEmvDoesNotAllowIsRefusedByName) {
+    const std::string modulus = "C1D2E3F5";
+    const struct {
+        std::string line;
+        const char* problem;  // nullptr: used
+    } cases[] = {
+        {"01 " + modulus, "exponent 01 is not 3 or 65537"},
+        {"00 " + modulus, "exponent 00 is not 3 or 65537"},
+        {"02 " + modulus, "exponent 02 is not 3 or 65537"},
+        {"010000 " + modulus, "exponent 01 00 00 is not 3 or 65537"},
+        {"03 00", "modulus of 1 byte begins with a zero byte"},
+        {"03 00" + modulus, "modulus of 5 bytes begins with a zero byte"},
+        {"03 " + modulus, nullptr},
+        {"010001 " + modulus, nullptr},
+        {"000003 " + modulus, nullptr},  // 3, leading zeros aside
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CaKeySet set;
+        std::string problem;
+        CaKey key;
+        key.rid = std::string("\xA0\x00\x00\x09\x99", 5);
+        key.index = 1;
+        ASSERT_TRUE(ReadCaKeyFile("A000000999 01 " + c.line + "\n", set, problem)) << problem;
+        ASSERT_EQ(set.keys.size(), 1u);
+        // The same key with its true checksum is refused all the same.
+        key.modulus = set.keys[0].modulus;
+        key.exponent = set.keys[0].exponent;
+        std::string checked = "A000000999 01 " + c.line + " ";
+        for (unsigned char b : CaKeyChecksum(key)) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            checked += kDigits[b >> 4];
+            checked += kDigits[b & 0x0F];
+        }
+        ASSERT_TRUE(ReadCaKeyFile(checked + "\n", set, problem)) << problem;
+        ASSERT_EQ(set.keys.size(), 2u);
+        std::string replaced;
+        const CaKey* found = FindCaKey(set, key.rid, 1, replaced);
+        if (c.problem == nullptr) {
+            EXPECT_EQ(found, &set.keys[1]);
+            EXPECT_EQ(set.keys[1].check, CaKeyCheck::Verified);
+            continue;
+        }
+        EXPECT_EQ(found, nullptr);
+        for (const CaKey& k : set.keys) {
+            EXPECT_EQ(k.check, CaKeyCheck::NotEmv);
+            EXPECT_TRUE(CaKeyRefused(k));
+            EXPECT_EQ(k.refusal, c.problem);
+        }
+        ASSERT_EQ(set.notes.size(), 2u);
+        EXPECT_EQ(set.notes[1], std::string("CA key A000000999 01 (key file line 1): ") +
+                                    c.problem + ": refused");
+    }
+}
+
 TEST(CaKeys, KeyFileLineThatCannotBeReadIsNamed) {
     const struct {
         const char* line;

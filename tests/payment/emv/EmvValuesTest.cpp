@@ -18,7 +18,10 @@ TEST(EmvValues, WordsEachFormat) {
     const Row rows[] = {
         {0x9A, "251231", 2, "2025-12-31"},
         {0x5F24, "991231", 2, "1999-12-31"},      // 50-99 are the 1900s
-        {0x5F25, "251331", 2, "not a date"},
+        {0x5F25, "251331", 2, "not a date: month 13 does not exist"},
+        {0x5F24, "310231", 2, "not a date: 31 February 2031 does not exist"},
+        {0x9A, "280229", 2, "2028-02-29"},        // a leap year
+        {0x9A, "2512", 2, "not a date"},
         {0x9F21, "235959", 2, "23:59:59"},
         {0x9F02, "000000001000", 2, "10.00"},
         {0x9F02, "000000000005", 2, "0.05"},

@@ -341,12 +341,56 @@ TEST(Oda, DateMethodAndCaKeyAreSaidWhereTheyCameFrom) {
               "A000000999 01 | used the key file line 2; it replaces the key file line 1");
 }
 
-TEST(Oda, ExponentOutsideEmvIsUsedAndNamed) {
-    const OdaChainShape shape{'D', 1024, 1024, 1024, 3, 5, 3};
-    const Outcome run = RunCard(MakeOdaCard(shape));
-    EXPECT_TRUE(run.report.authenticated) << OdaFailureText(run.report);
-    EXPECT_EQ(Field(*Step(run.report, OdaStepId::IssuerCertificate), "issuer key exponent"),
-              "05 | outside EMV, which allows 3 and 65537");
+// A key that a certificate holds is refused as a CA key is when EMV does
+// not allow it (payment/emv/CaKeys), its fields shown.
+TEST(Oda, ExponentOutsideEmvIsRefusedByName) {
+    const struct {
+        OdaChainShape shape;
+        OdaStepId step;
+        const char* field;
+        const char* failure;
+    } cases[] = {
+        {{'D', 1024, 1024, 1024, 3, 5, 3},
+         OdaStepId::IssuerCertificate,
+         "issuer key exponent",
+         "issuer certificate: the issuer key's exponent 05 is not 3 or 65537: refused"},
+        {{'D', 1024, 1024, 1024, 3, 3, 5},
+         OdaStepId::IccCertificate,
+         "ICC key exponent",
+         "ICC certificate: the ICC key's exponent 05 is not 3 or 65537: refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        const Outcome run = RunCard(MakeOdaCard(c.shape));
+        EXPECT_FALSE(run.report.authenticated);
+        EXPECT_EQ(Step(run.report, c.step)->fault, OdaFault::KeyRefused);
+        EXPECT_EQ(OdaFailureText(run.report), c.failure);
+        EXPECT_EQ(Field(*Step(run.report, c.step), c.field),
+                  "05 | outside EMV, which allows 3 and 65537");
+    }
+}
+
+// A signer whose exponent or modulus is zero is no key: said so, not that
+// the certificate is "not less than the modulus".
+TEST(Oda, ASignerWithAZeroExponentOrModulusIsRefused) {
+    const std::string certificate(128, '\x6A');
+    const struct {
+        OdaPublicKey ca;
+        const char* problem;
+    } cases[] = {
+        {{std::string(128, '\xFF'), std::string(1, '\0')},
+         "the CA key's exponent 00 is not 3 or 65537: refused"},
+        {{std::string(128, '\0'), "\x03"},
+         "the CA key's modulus of 128 bytes begins with a zero byte: refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        OdaRecovered out;
+        EXPECT_EQ(RecoverIssuerKey(
+                      c.ca, {certificate, "", "\x03", Bytes("4761"), Bytes("261215"), {}}, out),
+                  OdaFault::KeyRefused);
+        EXPECT_EQ(out.problem, c.problem);
+    }
 }
 
 TEST(Oda, InputThatCannotBeReadIsNoStep) {
@@ -360,7 +404,15 @@ TEST(Oda, InputThatCannotBeReadIsNoStep) {
          [](OdaInput&, OdaLayout& l) { l.records[1].bytes.pop_back(); },
          "record 1 of SFI 11: at byte 0: tag 70 says 5 bytes, but 4 remain"},
         {"a date that is not YYMMDD", [](OdaInput& in, OdaLayout&) { in.date = Bytes("261315"); },
-         "the transaction date is not a date YYMMDD"},
+         "the transaction date: month 13 does not exist"},
+        {"a 9A that does not exist",
+         [](OdaInput&, OdaLayout& l) {
+             const std::size_t at = l.objects.find(testing::Tlv(0x9A, Bytes("261215")));
+             l.objects.replace(at, 5, testing::Tlv(0x9A, Bytes("290229")));
+         },
+         "the transaction date 9A is 29 02 29: 29 February 2029 does not exist"},
+        {"a record given twice", [](OdaInput&, OdaLayout& l) { l.records.push_back(l.records[0]); },
+         "record SFI 1 number 1 is given twice"},
         {"no method to tell",
          [](OdaInput&, OdaLayout& l) {
              l.objects = l.objects.substr(0, l.objects.find(testing::Tlv(0x9F4B, "").substr(0, 2)));
