@@ -42,7 +42,13 @@ bool ReadEmvObjects(const CommandShape& shape, const ParsedArguments& parsed, Cl
                     const std::string& bytes, const std::string& label,
                     std::vector<TlvObject>& objects, TlvReport& report, int& exitCode) {
     const TlvReadOptions options{.lenient = parsed.flags.count("--lenient") > 0};
-    if (ReadTlv(bytes, options, objects, report) != TlvFault::None) {
+    ReadTlv(bytes, options, objects, report);
+    return ReportEmvObjects(shape, parsed, io, label, report, exitCode);
+}
+
+bool ReportEmvObjects(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
+                      const std::string& label, const TlvReport& report, int& exitCode) {
+    if (report.fault != TlvFault::None) {
         std::string problem = Labelled(label, TlvFaultText(report));
         if (report.fault == TlvFault::LengthForm) problem += "; --lenient reads it so";
         exitCode = Failure(io, shape.name, problem);

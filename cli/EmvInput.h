@@ -32,6 +32,11 @@ bool ReadEmvObjects(const CommandShape& shape, const ParsedArguments& parsed, Cl
                     const std::string& bytes, const std::string& label,
                     std::vector<TlvObject>& objects, TlvReport& report, int& exitCode);
 
+// What ReadEmvObjects says of a reading's report, for a face that read the
+// objects itself (ReadTlvEach): the fault, or the filler's warning.
+bool ReportEmvObjects(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
+                      const std::string& label, const TlvReport& report, int& exitCode);
+
 // False, after a usage error, for --format raw: a tree has no place for it.
 bool CheckTextFormat(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                      int& exitCode);

@@ -14,6 +14,29 @@ std::vector<EmvBitLine> BitsOf(std::uint32_t tag, const std::string& value) {
     return lines;
 }
 
+JsonValue BitsJson(const TlvObject& object) {
+    JsonValue bits = JsonValue::array();
+    if (!object.constructed) {
+        for (const EmvBitLine& line : BitsOf(object.tag, object.value))
+            bits.push_back({{"place", line.place}, {"text", line.text}, {"rfu", line.rfu}});
+    }
+    return bits;
+}
+
+// A value dumped on its own, its lines moved in to the indent.
+std::string Indented(const std::string& json, std::size_t indent) {
+    std::string moved;
+    for (const char c : json) {
+        moved += c;
+        if (c == '\n') moved.append(indent, ' ');
+    }
+    return moved;
+}
+
+// Standard output has no buffer of its own: the JSON text goes to it in
+// pieces of this size, not a write for each member.
+constexpr std::size_t kJsonPiece = 64 * 1024;
+
 }  // namespace
 
 std::string EmvLine(std::uint32_t tag, const std::string& value, bool constructed,
@@ -57,18 +80,93 @@ JsonValue EmvTreeJson(const std::vector<TlvObject>& objects, const TreeStyle& st
              object.constructed ? "" : EmvMeaning(object.tag, object.value, style.context)},
             {"children", EmvTreeJson(object.children, style)},
         };
-        if (style.bits) {
-            JsonValue bits = JsonValue::array();
-            if (!object.constructed) {
-                for (const EmvBitLine& line : BitsOf(object.tag, object.value)) {
-                    bits.push_back({{"place", line.place}, {"text", line.text}, {"rfu", line.rfu}});
-                }
-            }
-            item["bits"] = bits;
-        }
+        if (style.bits) item["bits"] = BitsJson(object);
         array.push_back(item);
     }
     return array;
+}
+
+EmvTreeJsonWriter::EmvTreeJsonWriter(const TreeStyle& style, std::ostream& out, std::size_t indent)
+    : FStyle(style), FOut(out), FIndent(indent) {}
+
+EmvTreeJsonWriter::~EmvTreeJsonWriter() { Close(); }
+
+// dump(2)'s layout: "[", each element on a line of its own two blanks
+// further in, "]" back at the indent; "[]" when empty. Objects alike with
+// "{" and "}".
+void EmvTreeJsonWriter::Add(const TlvObject& object) {
+    FPending += FCount++ == 0 ? "[\n" : ",\n";
+    FPending.append(FIndent + 2, ' ');
+    Object(object, FIndent + 2);
+    Flush(false);
+}
+
+void EmvTreeJsonWriter::Close() {
+    if (FClosed) return;
+    FClosed = true;
+    if (FCount == 0) {
+        FPending += "[]";
+    } else {
+        FPending += '\n';
+        FPending.append(FIndent, ' ');
+        FPending += ']';
+    }
+    Flush(true);
+}
+
+void EmvTreeJsonWriter::Array(const std::vector<TlvObject>& objects, std::size_t indent) {
+    if (objects.empty()) {
+        FPending += "[]";
+        return;
+    }
+    FPending += "[\n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        FPending.append(indent + 2, ' ');
+        Object(objects[i], indent + 2);
+        FPending += i + 1 < objects.size() ? ",\n" : "\n";
+        Flush(false);
+    }
+    FPending.append(indent, ' ');
+    FPending += ']';
+}
+
+void EmvTreeJsonWriter::Member(const char* name, std::size_t indent, const std::string& json,
+                               bool last) {
+    FPending.append(indent, ' ');
+    FPending += '"';
+    FPending += name;
+    FPending += "\": ";
+    FPending += json;
+    if (!last) FPending += ",\n";
+}
+
+void EmvTreeJsonWriter::Object(const TlvObject& object, std::size_t indent) {
+    const std::size_t in = indent + 2;
+    FPending += "{\n";
+    Member("tag", in, JsonValue(TagText(object.tag)).dump());
+    Member("name", in, JsonValue(EmvTagName(object.tag)).dump());
+    Member("offset", in, JsonValue(object.offset).dump());
+    Member("length", in, JsonValue(object.value.size()).dump());
+    Member("value", in, JsonValue(FormatBytes(object.value, FStyle.format)).dump());
+    Member("meaning", in,
+           JsonValue(object.constructed ? "" : EmvMeaning(object.tag, object.value, FStyle.context))
+               .dump());
+    FPending.append(in, ' ');
+    FPending += "\"children\": ";
+    Array(object.children, in);
+    if (FStyle.bits) {
+        FPending += ",\n";
+        Member("bits", in, Indented(BitsJson(object).dump(2), in), true);
+    }
+    FPending += '\n';
+    FPending.append(indent, ' ');
+    FPending += '}';
+}
+
+void EmvTreeJsonWriter::Flush(bool always) {
+    if (!always && FPending.size() < kJsonPiece) return;
+    FOut << FPending;
+    FPending.clear();
 }
 
 }  // namespace keymint

@@ -39,4 +39,34 @@ void PrintEmvTree(const std::vector<TlvObject>& objects, const TreeStyle& style,
 // (and "bits": [{"place", "text", "rfu"}] with style.bits)}].
 JsonValue EmvTreeJson(const std::vector<TlvObject>& objects, const TreeStyle& style);
 
+// The same array written as EmvTreeJson(...).dump(2) would write it at
+// that indent (the blanks before the line that holds its "["), byte for
+// byte, one object at a time, in pieces of about 64 KiB: no JSON tree of
+// the whole is made, whose nodes took hundreds of bytes for each object.
+// Add the top-level objects one by one as they are read; Close (or the
+// destructor) ends the array.
+class EmvTreeJsonWriter {
+public:
+    EmvTreeJsonWriter(const TreeStyle& style, std::ostream& out, std::size_t indent);
+    ~EmvTreeJsonWriter();
+    EmvTreeJsonWriter(const EmvTreeJsonWriter&) = delete;
+    EmvTreeJsonWriter& operator=(const EmvTreeJsonWriter&) = delete;
+
+    void Add(const TlvObject& object);
+    void Close();
+
+private:
+    const TreeStyle& FStyle;
+    std::ostream& FOut;
+    std::size_t FIndent;
+    std::size_t FCount = 0;
+    bool FClosed = false;
+    std::string FPending;
+
+    void Array(const std::vector<TlvObject>& objects, std::size_t indent);
+    void Object(const TlvObject& object, std::size_t indent);
+    void Member(const char* name, std::size_t indent, const std::string& json, bool last = false);
+    void Flush(bool always);
+};
+
 }  // namespace keymint

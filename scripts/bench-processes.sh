@@ -5,12 +5,16 @@
 #   des-file CBC encrypt and decrypt of a 64 MiB file against
 #     openssl enc -des-cbc (legacy provider, no padding: same bytes out);
 #   the four conversions on 16 MiB of input, their memory next to xxd and
-#     base64 doing the nearest work.
+#     base64 doing the nearest work;
+#   emv tlv, as text and as --json, on 10 MB of tiny objects (9C 01 00),
+#     its peak memory against the decoded bytes (the README holds it below
+#     40 times them).
 # Each command runs three times; the figures are the median of CPU time
 # (user + system) and the largest resident set seen (/usr/bin/time %M).
 #
 #   scripts/bench-processes.sh [BUILD_DIR]     (default build-bench)
-#   KEYMINT_BENCH_FILE_MIB=64 KEYMINT_BENCH_TEXT_MIB=16 to change the sizes
+#   KEYMINT_BENCH_FILE_MIB=64 KEYMINT_BENCH_TEXT_MIB=16 KEYMINT_BENCH_EMV_MB=10
+#   to change the sizes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +22,7 @@ BUILD_DIR=${1:-build-bench}
 CLI=$PWD/$BUILD_DIR/cli/keymint-cli
 FILE_MIB=${KEYMINT_BENCH_FILE_MIB:-64}
 TEXT_MIB=${KEYMINT_BENCH_TEXT_MIB:-16}
+EMV_MB=${KEYMINT_BENCH_EMV_MB:-10}
 RUNS=3
 KEY=133457799BBCDFF1
 IV=1234567890ABCDEF
@@ -95,3 +100,18 @@ awk '
           printf "%-28s %10.2f %9.1f   %-8s %10.2f %9.1f %7s\n", w, cpu["keymint", w], mib["keymint", w], o, cpu[o, w], mib[o, w], r } }
 ' "$RESULTS"
 echo "(CPU seconds: median of $RUNS runs; peak MiB: largest resident set; des-file on ${FILE_MIB} MiB, conversions on ${TEXT_MIB} MiB of input)"
+
+# emv tlv holds the objects read as a tree; its text and JSON are written
+# one object at a time. Peak memory over the decoded bytes.
+EMV_OBJECTS=$((EMV_MB * 1000000 / 3))
+yes 9C0100 | head -n "$EMV_OBJECTS" | tr -d '\n' >"$WORK/emv.hex"
+EMV_RESULTS=$WORK/emv-results
+{
+    measure keymint/emv_tlv "$WORK/emv.hex" /dev/null "$CLI" emv tlv
+    measure keymint/emv_tlv_json "$WORK/emv.hex" /dev/null "$CLI" emv tlv --json
+} >"$EMV_RESULTS"
+printf '\n%-28s %10s %9s %16s\n' work "keymint s" "peak MiB" "peak / decoded"
+awk -v bytes=$((EMV_OBJECTS * 3)) '
+    { split($1, side, "/"); printf "%-28s %10.2f %9.1f %16.1f\n", side[2], $2, $3 / 1024, $3 * 1024 / bytes }
+' "$EMV_RESULTS"
+echo "(emv tlv on $EMV_OBJECTS objects of 3 bytes, $((EMV_OBJECTS * 3)) bytes decoded, from hex on standard input)"

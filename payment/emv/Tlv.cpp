@@ -54,6 +54,26 @@ public:
     Reader(const std::string& bytes, const TlvReadOptions& options, TlvReport& report)
         : FBytes(bytes), FOptions(options), FReport(report) {}
 
+    // The top level, each object handed on as it is read.
+    bool ReadEach(const std::function<void(TlvObject&)>& each) {
+        std::size_t i = 0;
+        while (i < FBytes.size()) {
+            if (IsFiller(ByteAt(FBytes, i))) {
+                SkipFiller(i, FBytes.size());
+                continue;
+            }
+            TlvObject object;
+            std::vector<TlvObject> cut;  // a constructed object at fault, as far as read
+            if (!ReadObject(i, FBytes.size(), 0, object, cut)) {
+                for (TlvObject& parent : cut) each(parent);
+                return false;
+            }
+            i = object.offset + object.tagBytes + object.lengthBytes + object.value.size();
+            each(object);
+        }
+        return true;
+    }
+
     bool ReadRun(std::size_t begin, std::size_t end, std::size_t depth,
                  std::vector<TlvObject>& out) {
         std::size_t i = begin;
@@ -207,6 +227,14 @@ TlvFault ReadTlv(const std::string& bytes, const TlvReadOptions& options,
     report = TlvReport{};
     Reader reader(bytes, options, report);
     reader.ReadRun(0, bytes.size(), 0, objects);
+    return report.fault;
+}
+
+TlvFault ReadTlvEach(const std::string& bytes, const TlvReadOptions& options, TlvReport& report,
+                     const std::function<void(TlvObject&)>& each) {
+    report = TlvReport{};
+    Reader reader(bytes, options, report);
+    reader.ReadEach(each);
     return report.fault;
 }
 

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,15 @@ struct TlvReport {
 // Reads bytes into objects (appended to objects). Returns report.fault.
 TlvFault ReadTlv(const std::string& bytes, const TlvReadOptions& options,
                  std::vector<TlvObject>& objects, TlvReport& report);
+
+// Reads bytes as ReadTlv does, but hands each top-level object to each (to
+// use and drop) in place of keeping a list: a face that writes the objects
+// as they come holds one at a time, however many tiny objects the bytes
+// hold. Returns report.fault; on a fault, the objects before it have been
+// handed on, the one at fault too when it is a constructed object with
+// the children read before the fault (as ReadTlv lists them).
+TlvFault ReadTlvEach(const std::string& bytes, const TlvReadOptions& options, TlvReport& report,
+                     const std::function<void(TlvObject&)>& each);
 
 // Reads the tag that begins at offset and moves offset past it; the tag
 // read so far on a fault (TagCut, TagTooLong). Data object lists, whose

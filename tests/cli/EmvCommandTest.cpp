@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/EmvTree.h"
+#include "codecs/TextReading.h"
 #include "tests/cli/CommandCases.h"
 
 namespace keymint {
@@ -86,6 +88,34 @@ TEST(EmvCommand, TlvAsJson) {
     EXPECT_EQ(record["children"][1]["meaning"], "82 has 2 bytes, not 1");
     EXPECT_EQ(json["notes"][0], "skipped filler bytes at 0");
     EXPECT_EQ(r.err, "keymint-cli emv tlv: warning: skipped filler bytes at 0\n");
+}
+
+// --json writes its objects one at a time as it reads them (EmvTreeJsonWriter),
+// byte for byte what the JSON tree of the whole would dump: nested
+// objects, empty ones, bits, filler notes, texts to escape.
+TEST(EmvCommand, TlvJsonIsTheWholeTreesDumpByteForByte) {
+    const std::string name = "5F2009 41225C0A1B7F20E961";  // A " \ LF ESC DEL blank E9 a
+    for (const std::string hex :
+         {kPseFci, std::string("FF 7008 9F02020010 820100 00"), std::string(""),
+          "701A 610C 5F2A020392 95050000000000 " + name, std::string("6100 A100")}) {
+        for (const bool bits : {false, true}) {
+            SCOPED_TRACE(hex + (bits ? " --explain" : ""));
+            std::vector<std::string> args = {"emv", "tlv", "--json", hex};
+            if (bits) args.push_back("--explain");
+            const auto r = RunInProcess(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::string bytes, problem;
+            ASSERT_TRUE(ReadHexText(hex, TextReading::Strict, bytes, problem)) << problem;
+            std::vector<TlvObject> objects;
+            TlvReport report;
+            ReadTlv(bytes, {}, objects, report);
+            const TreeStyle style{.bits = bits, .context = ContextOf(objects)};
+            JsonValue notes = JsonValue::array();
+            if (!report.fillers.empty()) notes.push_back(TlvFillerText(report.fillers));
+            const JsonValue whole = {{"objects", EmvTreeJson(objects, style)}, {"notes", notes}};
+            EXPECT_EQ(r.out, whole.dump(2) + "\n");
+        }
+    }
 }
 
 TEST(EmvCommand, RefusesMalformedInputWithItsPlace) {

@@ -113,6 +113,19 @@ TEST_P(TlvFaults, NamesThePlaceAndKeepsWhatCameBefore) {
     EXPECT_EQ(ReadTlv(HexToBytes(GetParam().hex), {}, objects, report), GetParam().fault);
     EXPECT_EQ(TlvFaultText(report), GetParam().text);
     EXPECT_EQ(Tree(objects), GetParam().treeBefore);
+
+    // One top-level object at a time: the objects ReadTlv lists handed on,
+    // the same fault, the filler said the same (a leading 00 added).
+    const std::string bytes = HexToBytes(std::string("00") + GetParam().hex);
+    std::vector<TlvObject> listed, each;
+    ReadTlv(bytes, {}, listed, report);
+    TlvReport eachReport;
+    EXPECT_EQ(ReadTlvEach(bytes, {}, eachReport,
+                          [&each](TlvObject& object) { each.push_back(std::move(object)); }),
+              GetParam().fault);
+    EXPECT_EQ(TlvFaultText(eachReport), TlvFaultText(report));
+    EXPECT_EQ(TlvFillerText(eachReport.fillers), "skipped filler bytes at 0");
+    EXPECT_EQ(Tree(each), Tree(listed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Book, TlvFaults, ::testing::ValuesIn(kFaults),
