@@ -17,12 +17,13 @@
 //
 // Properties: no exception but std::bad_alloc leaves RunCli; a run leaves no
 // name in the directory that its arguments did not give (no temporary file
-// stays behind); a key given as an argument never reaches standard error,
-// as typed or as spaced hex.
+// stays behind); a key given as an argument (to any option that takes a
+// key) never reaches standard error, as typed or as spaced hex.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,7 @@
 #include "codecs/UTHHexUtilities.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ScratchFiles.h"
+#include "tests/support/CliCommandPaths.h"
 
 namespace {
 
@@ -122,49 +124,36 @@ void CheckNoStrayNames(const fs::path& directory, const std::vector<std::string>
 }
 
 // Every help text, for the key check: a key that also stands in a usage
-// text may be printed with the usage. A command not (yet) there gives the
-// program's usage.
+// text may be printed with the usage. Read from the program, so that a
+// command landed later is in them.
 const std::string& HelpTexts() {
-    static const std::string texts = [] {
-        std::string all;
-        const std::vector<std::vector<std::string>> commands = {{},
-                                                                {"variants"},
-                                                                {"kcv"},
-                                                                {"encrypt"},
-                                                                {"decrypt"},
-                                                                {"hex-to-base64"},
-                                                                {"base64-to-hex"},
-                                                                {"ascii-to-hex"},
-                                                                {"hex-to-ascii"},
-                                                                {"des-file"},
-                                                                {"mac"},
-                                                                {"pin-block"},
-                                                                {"pin-block", "build"},
-                                                                {"pin-block", "open"},
-                                                                {"cipher"},
-                                                                {"key-parts"},
-                                                                {"key"},
-                                                                {"key", "generate"},
-                                                                {"key-block"},
-                                                                {"key-block", "wrap"},
-                                                                {"key-block", "unwrap"},
-                                                                {"key-block", "inspect"},
-                                                                {"diagnose"},
-                                                                {"self-test"},
-                                                                {"dukpt"},
-                                                                {"emv"}};
-        for (std::vector<std::string> args : commands) {
-            std::istringstream in;
-            std::ostringstream out;
-            std::ostringstream err;
-            keymint::CliStreams io{in, out, err};
-            args.push_back("--help");
-            keymint::RunCli(args, io);
-            all += out.str() + err.str();
-        }
-        return all;
-    }();
+    static const std::string texts = keymint::testing::CliHelpTexts();
     return texts;
+}
+
+// The options that take a key: each --NAME that comes with --NAME-file and
+// --NAME-env in the help texts (--key, --kbpk, --bdk, --ik, --imk, --mk,
+// --imk-smi, --imk-smc and whatever a later command adds).
+const std::vector<std::string>& KeyOptions() {
+    static const std::vector<std::string> options = [] {
+        std::vector<std::string> found;
+        const std::string& texts = HelpTexts();
+        for (std::size_t at = texts.find("--"); at != std::string::npos;
+             at = texts.find("--", at + 2)) {
+            std::size_t end = at + 2;
+            while (end < texts.size() && (std::islower(static_cast<unsigned char>(texts[end])) ||
+                                          std::isdigit(static_cast<unsigned char>(texts[end])) ||
+                                          texts[end] == '-'))
+                ++end;
+            const std::string option = texts.substr(at, end - at);
+            if (option.size() > 2 && texts.find(option + "-file") != std::string::npos &&
+                texts.find(option + "-env") != std::string::npos &&
+                std::find(found.begin(), found.end(), option) == found.end())
+                found.push_back(option);
+        }
+        return found;
+    }();
+    return options;
 }
 
 // Key arguments: the value of each option that takes a key, and the first
@@ -172,8 +161,7 @@ const std::string& HelpTexts() {
 std::vector<std::string> KeyArguments(const std::vector<std::string>& args) {
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        for (const std::string option :
-             {"--key", "--kbpk", "--bdk", "--ik", "--imk", "--imk-smi", "--imk-smc"}) {
+        for (const std::string& option : KeyOptions()) {
             if (args[i] == option && i + 1 < args.size()) keys.push_back(args[i + 1]);
             if (args[i].starts_with(option + "="))
                 keys.push_back(args[i].substr(option.size() + 1));
@@ -225,7 +213,7 @@ int DevNull() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv(kKeyEnvironmentName, kKeyText, 1);
     ScratchDirectory();
-    HelpTexts();
+    KeyOptions();
     return 0;
 }
 

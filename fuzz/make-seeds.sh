@@ -93,6 +93,22 @@ cli_seed dukpt-next-ksn dukpt next-ksn FFFF9876543210E003FF
 cli_seed emv-script-mac emv script-mac --imk-smi "$KEY16" --cvn visa-18 --pan 1234567890123456 --atc 001C --arqc 7A788EA6B8A3E733 --command 8424000008
 cli_seed emv-script-mac-verify emv script-mac --imk-smi="$KEY16" --cvn=mc-21 --pan=5413330089600010 --atc=001C --arqc=7A788EA6B8A3E733 --command=841E000004 --command-number=2 --mac-length=4 --verify=11223344 --explain
 cli_seed emv-script-encrypt emv script-encrypt --imk-smc "$KEY16" --cvn mc-20 --pan 5413330089600010 --atc 001C --arqc 7A788EA6B8A3E733 --data 0102030405
+cli_seed hex-to-base64 hex-to-base64 "00 FF 1A 41"
+
+# cli_seed_input NAME FILE ARG...: the same, with FILE's bytes as standard
+# input.
+cli_seed_input() {
+    local name=$1 input=$2
+    shift 2
+    cli_seed "$name" "$@"
+    cat "$input" >>"fuzz_cli/$name"
+}
+# Offline data authentication: the README's DDA card and its CA key, whose
+# key file comes on standard input.
+ODA=../../tests/cli/oda
+cli_seed_input emv-ca-keys $ODA/ca-keys.txt emv ca-keys --ca-keys - --json
+cli_seed_input emv-oda $ODA/ca-keys.txt emv oda --ca-keys - --tlv "$(cat $ODA/dda-card.hex)" \
+    --record 1:1:70145A0847617390010100105F24033012319F4A0182 --record 11:1:70055F28020756
 
 # fuzz_crypto_sources: flags (bits 0-1 mode, bit 2 stretch, bit 3 empty
 # IVector), stretch length, 8 key bytes, 8 IVector bytes, data.
