@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvTlvCommand.h"
 
+#include <sstream>
+
 #include "cli/CliInput.h"
 #include "cli/EmvInput.h"
 #include "cli/EmvTree.h"
@@ -10,6 +12,7 @@ namespace {
 
 // 10 MB of objects as spaced hex, and room to spare.
 constexpr std::size_t kMaxTlvText = 64 * 1024 * 1024;
+constexpr std::streamoff kPiece = 64 * 1024;
 
 // The first 5F36 and the first 5F2A of a top-level object, while none was
 // found in an earlier one: all that ContextOf reads of the whole.
@@ -71,11 +74,17 @@ int RunEmvTlv(const std::vector<std::string>& args, CliStreams& io) {
             notesJson.insert(at + 1, "  ");
         io.out << ",\n  \"notes\": " << notesJson << "\n}\n";
     } else {
+        // Lines go out in pieces: standard output has no buffer of its own.
+        std::ostringstream piece;
         ReadTlvEach(bytes, options, report, [&](TlvObject& object) {
             std::vector<TlvObject> one;
             one.push_back(std::move(object));
-            PrintEmvTree(one, style, io.out);
+            PrintEmvTree(one, style, piece);
+            if (piece.tellp() < kPiece) return;
+            io.out << piece.str();
+            piece.str("");
         });
+        io.out << piece.str();
     }
     return kExitOk;
 }

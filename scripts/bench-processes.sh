@@ -104,7 +104,7 @@ echo "(CPU seconds: median of $RUNS runs; peak MiB: largest resident set; des-fi
 # emv tlv holds the objects read as a tree; its text and JSON are written
 # one object at a time. Peak memory over the decoded bytes.
 EMV_OBJECTS=$((EMV_MB * 1000000 / 3))
-yes 9C0100 | head -n "$EMV_OBJECTS" | tr -d '\n' >"$WORK/emv.hex"
+awk -v n="$EMV_OBJECTS" 'BEGIN { for (i = 0; i < n; i++) printf "9C0100" }' >"$WORK/emv.hex"
 EMV_RESULTS=$WORK/emv-results
 {
     measure keymint/emv_tlv "$WORK/emv.hex" /dev/null "$CLI" emv tlv
