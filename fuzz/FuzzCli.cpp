@@ -141,9 +141,9 @@ const std::vector<std::string>& KeyOptions() {
         for (std::size_t at = texts.find("--"); at != std::string::npos;
              at = texts.find("--", at + 2)) {
             std::size_t end = at + 2;
-            while (end < texts.size() && (std::islower(static_cast<unsigned char>(texts[end])) ||
-                                          std::isdigit(static_cast<unsigned char>(texts[end])) ||
-                                          texts[end] == '-'))
+            while (end < texts.size() &&
+                   (std::islower(static_cast<unsigned char>(texts[end])) ||
+                    std::isdigit(static_cast<unsigned char>(texts[end])) || texts[end] == '-'))
                 ++end;
             const std::string option = texts.substr(at, end - at);
             if (option.size() > 2 && texts.find(option + "-file") != std::string::npos &&
