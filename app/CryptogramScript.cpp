@@ -19,16 +19,10 @@ namespace keymint {
 namespace {
 
 // "label: AB CD (note)", as the command line prints a step.
-std::string ScriptStepText(const RecipeStep& step) {
-    std::string line = step.label + ": ";
-    if (step.bytes.empty()) return line + step.note;
-    line += BytesToHex(step.bytes);
-    return step.note.empty() ? line : line + " (" + step.note + ")";
-}
-
 std::vector<std::string> StepTexts(const std::vector<RecipeStep>& steps) {
     std::vector<std::string> lines;
-    for (const RecipeStep& step : steps) lines.push_back(ScriptStepText(step));
+    for (const RecipeStep& step : steps)
+        lines.push_back(RecipeStepLine(step, BytesToHex(step.bytes)));
     return lines;
 }
 

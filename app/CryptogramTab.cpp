@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cctype>
 
 #include "app/CryptogramScript.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
-#include "cipher/SecureWipe.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/emv/CryptogramSearch.h"
 #include "payment/emv/CryptogramTlv.h"
@@ -20,12 +20,17 @@ namespace {
 
 constexpr int kCustom = -1;  // the version choice of a custom recipe
 
-// "label: AB CD (note)", as the command line prints a step.
-std::string StepText(const RecipeStep& step) {
-    std::string line = step.label + ": ";
-    if (step.bytes.empty()) return line + step.note;
-    line += BytesToHex(step.bytes);
-    return step.note.empty() ? line : line + " (" + step.note + ")";
+// The steps' lines as the command line prints them ("label: AB CD (note)"),
+// with the keys themselves after the version's line when they are shown.
+std::vector<std::string> StepLines(const std::vector<RecipeStep>& steps,
+                                   const CryptogramSteps& keys, bool showKeys) {
+    std::vector<std::string> lines;
+    for (const RecipeStep& step : steps)
+        lines.push_back(RecipeStepLine(step, BytesToHex(step.bytes)));
+    if (showKeys && !lines.empty())
+        lines.insert(lines.begin() + 1, {"UDK: " + BytesToHex(keys.cardKey),
+                                         "session key: " + BytesToHex(keys.sessionKey)});
+    return lines;
 }
 
 }  // namespace
@@ -55,7 +60,7 @@ TCryptogramTab::TCryptogramTab(const TMainWindowLink& link, QWidget* parent)
     const auto versions = CryptogramVersions();
     for (std::size_t i = 0; i < versions.size(); ++i)
         Version->addItem(QLatin1String(versions[i].name), static_cast<int>(i));
-    Version->addItem(QStringLiteral("custom"), kCustom);
+    Version->addItem(QLatin1String(kCustomVersionName), kCustom);
     Session = new QComboBox(this);
     Session->setObjectName(QStringLiteral("CryptogramSession"));
     for (const SessionMethod method : {SessionMethod::None, SessionMethod::Common,
@@ -179,11 +184,8 @@ bool TCryptogramTab::Load(CryptogramInput& input, CryptogramRecipe& recipe, std:
     if (input.fromImk) {
         if (!Read(*Pan, input.pan) || !Read(*Psn, input.psn)) return false;
         if (input.psn.empty()) input.psn = "00";
-        std::string probe;
-        const EmvKeyFault fault =
-            DeriveCardKey(UdkOption::A, input.masterKey, input.pan, input.psn, probe);
-        SecureWipe(probe);
-        if (fault != EmvKeyFault::None) {
+        if (const EmvKeyFault fault = CheckPanPsn(input.pan, input.psn);
+            fault != EmvKeyFault::None) {
             Fail(std::string(fault == EmvKeyFault::PanDigits ? "PAN: " : "PSN: ") +
                  EmvKeyFaultText(fault));
             return false;
@@ -191,10 +193,9 @@ bool TCryptogramTab::Load(CryptogramInput& input, CryptogramRecipe& recipe, std:
     }
     const int chosen = Version->currentData().toInt();
     if (chosen == kCustom) {
-        recipe = {};
-        recipe.session = static_cast<SessionMethod>(Session->currentData().toInt());
-        recipe.padding = static_cast<TMacPadding>(Padding->currentData().toInt());
-        name = "custom";
+        recipe = CustomRecipe(static_cast<SessionMethod>(Session->currentData().toInt()),
+                              static_cast<TMacPadding>(Padding->currentData().toInt()));
+        name = kCustomVersionName;
     } else {
         recipe = CryptogramVersions()[static_cast<std::size_t>(chosen)].recipe;
         name = CryptogramVersions()[static_cast<std::size_t>(chosen)].name;
@@ -203,7 +204,7 @@ bool TCryptogramTab::Load(CryptogramInput& input, CryptogramRecipe& recipe, std:
     std::string bytes;
     if (!Read(*CardData, bytes)) return false;
     if (DataKind->currentData().toInt() == 1) {
-        if (chosen == kCustom) {
+        if (TakesFinishedData(recipe)) {
             Fail("Card data: a custom recipe takes the finished data");
             return false;
         }
@@ -235,14 +236,10 @@ bool TCryptogramTab::MakeArqc(std::string& arqc) {
     CryptogramSteps steps;
     std::string problem;
     const bool made = loaded && RunRecipe(recipe, input, KcvMethod::Zeros, steps, problem);
-    std::vector<std::string> lines;
-    if (made) {
-        for (const RecipeStep& step : ExplainRecipe(name, recipe, input, steps, KcvMethod::Zeros))
-            lines.push_back(StepText(step));
-        if (ShowKeys->isChecked())
-            lines.insert(lines.begin() + 1, {"UDK: " + BytesToHex(steps.cardKey),
-                                             "session key: " + BytesToHex(steps.sessionKey)});
-    }
+    const std::vector<std::string> lines =
+        made ? StepLines(ExplainRecipe(name, recipe, input, steps, KcvMethod::Zeros), steps,
+                         ShowKeys->isChecked())
+             : std::vector<std::string>{};
     input.Wipe();
     if (!loaded) return false;
     if (!made) {
@@ -271,10 +268,10 @@ void TCryptogramTab::Verify() {
                     CryptogramFaultText(CryptogramFault::CryptogramLength));
     std::string arqc;
     if (!MakeArqc(arqc)) return;
-    ShowMessage(card == arqc ? "The ARQC verifies"
-                             : "The ARQC does not verify: expected " + BytesToHex(card) +
-                                   ", computed " + BytesToHex(arqc) +
-                                   "; \"Which recipe?\" searches for the one that made it");
+    if (card == arqc) return ShowMessage("The ARQC verifies");
+    std::string text = ArqcMismatchText(card, arqc);
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    ShowMessage(text + "; \"Which recipe?\" searches for the one that made it");
 }
 
 void TCryptogramTab::WhichRecipe() {
@@ -329,8 +326,7 @@ void TCryptogramTab::Arpc() {
             input.session.un = input.card.un;
         }
     }
-    if (name == "custom") recipe.arpcKey = ArpcKey::SessionKey;
-    if (loaded && name == "custom") recipe.arpcMethod = Csu->Text().empty() ? 1 : 2;
+    SettleArpcMethod(recipe, !Csu->Text().empty());
     loaded = loaded && Read(*Arc, arpcInput.arc) && Read(*Csu, arpcInput.csu) &&
              Read(*Proprietary, arpcInput.proprietary);
     CryptogramSteps steps;
@@ -338,16 +334,13 @@ void TCryptogramTab::Arpc() {
     std::string problem;
     const bool made = loaded && DeriveRecipeKeys(recipe, input, KcvMethod::Zeros, steps, problem) &&
                       RunArpc(recipe, steps, arpcInput, arpc, problem);
-    std::vector<std::string> lines{"version: " + name + ": ARPC " + ArpcText(recipe),
-                                   "UDK KCV: " + BytesToHex(steps.cardKeyKcv),
-                                   "session key KCV: " + BytesToHex(steps.sessionKeyKcv)};
-    if (made && ShowKeys->isChecked())
-        lines.insert(lines.begin() + 1, {"UDK: " + BytesToHex(steps.cardKey),
-                                         "session key: " + BytesToHex(steps.sessionKey)});
+    const std::vector<std::string> lines =
+        made ? StepLines(ExplainArpc(name, recipe, input, steps, arpcInput, arpc, KcvMethod::Zeros),
+                         steps, ShowKeys->isChecked())
+             : std::vector<std::string>{};
     input.Wipe();
     if (!loaded) return;
     if (!made) return Fail("ARPC: " + problem);
-    lines.push_back("ARPC: " + BytesToHex(arpc));
     ShowSteps(lines);
     ArpcResult->SetText(BytesToHex(arpc));
     ShowMessage("ARPC by method " + std::to_string(recipe.arpcMethod) + " of " + name);

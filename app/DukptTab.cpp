@@ -342,10 +342,9 @@ void TDukptTab::ComputeMac() {
     std::string message;
     if (!Load(dukpt) || !Read(*Message, message)) return;
     const int chosen = MacAlgorithm->currentData().toInt();
-    const DukptMacAlgorithm algorithm =
-        chosen != kDukptByKey                 ? static_cast<DukptMacAlgorithm>(chosen)
-        : dukpt.Scheme() == DukptScheme::Tdes ? DukptMacAlgorithm::Retail
-                                              : DukptMacAlgorithm::Cmac;
+    const DukptMacAlgorithm algorithm = chosen != kDukptByKey
+                                            ? static_cast<DukptMacAlgorithm>(chosen)
+                                            : DefaultDukptMacAlgorithm(dukpt.Scheme());
     const std::size_t length = MacLength->value() == MacLength->minimum()
                                    ? dukpt.WorkingBlockSize()
                                    : static_cast<std::size_t>(MacLength->value());
@@ -355,10 +354,9 @@ void TDukptTab::ComputeMac() {
     ClearResults();
     if (error != DukptError::None) return ShowMessage(DukptErrorText(error));
     MacResult->SetText(BytesToHex(mac));
-    ShowMessage(std::string(algorithm == DukptMacAlgorithm::Retail ? "Retail MAC" : "CMAC") +
-                " of " + ByteCount(message.size()) + " under the " +
-                (response ? "response" : "request") + " MAC key of counter " +
-                CounterText(dukpt.KsnOf()));
+    ShowMessage(std::string(DukptMacAlgorithmCaption(algorithm)) + " of " +
+                ByteCount(message.size()) + " under the " + (response ? "response" : "request") +
+                " MAC key of counter " + CounterText(dukpt.KsnOf()));
 }
 
 void TDukptTab::CipherData(bool encrypt) {

@@ -29,14 +29,8 @@ enum TlvColumn : int {
     TlvColumns
 };
 
-// The tags of data object lists, which the DOL box takes from the objects.
-constexpr std::uint32_t kDolTags[] = {0x9F38, 0x8C, 0x8D, 0x9F49, 0x97};
-
-bool IsDolTag(std::uint32_t tag) {
-    return std::find(std::begin(kDolTags), std::end(kDolTags), tag) != std::end(kDolTags);
-}
-
-// The first data object list among the objects, depth first.
+// The first data object list among the objects, depth first: the one the
+// DOL box takes from them.
 const TlvObject* FirstDol(const std::vector<TlvObject>& objects) {
     for (const TlvObject& object : objects) {
         if (IsDolTag(object.tag)) return &object;

@@ -158,10 +158,6 @@ std::string DescribeKeyWarning(const TKeyReport& report) {
     return text;
 }
 
-std::string ByteCount(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 std::string DescribeKey(const TKeyReport& report) {
     if (report.name.empty()) return "No key chosen under \"Use key\"";
     if (report.checkValue.empty()) {

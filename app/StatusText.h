@@ -12,11 +12,9 @@
 
 #include "app/CommandOutcome.h"
 #include "app/KeyReport.h"
+#include "codecs/TextFaults.h"  // ByteCount, for the texts of every tab
 
 namespace keymint {
-
-// "1 byte", "16 bytes".
-std::string ByteCount(std::size_t count);
 
 // The key chosen under "Use key":
 //   "Variant MAC Send · 16 bytes · KCV A0 84 78"

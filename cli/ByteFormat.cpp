@@ -63,10 +63,6 @@ std::ostream& operator<<(std::ostream& out, const SecretBytes& secret) {
     return out << text;
 }
 
-std::string ByteCount(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 ByteWriter::ByteWriter(std::ostream& out, ByteFormat format) : FOut(out), FFormat(format) {}
 
 // Each piece's text is wiped once written: the bytes may be a key.

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "codecs/TextFaults.h"  // ByteCount, for the messages of every command
+
 namespace keymint {
 
 enum class ByteFormat : std::uint8_t { Spaced, Hex, Base64, Raw };
@@ -31,9 +33,6 @@ struct SecretBytes {
     ByteFormat format;
 };
 std::ostream& operator<<(std::ostream& out, const SecretBytes& secret);
-
-// "1 byte", "17 bytes": a length for messages.
-std::string ByteCount(std::size_t count);
 
 // Writes bytes that arrive in pieces: what it writes equals FormatBytes of
 // all pieces joined, followed by the line end of a text format once Finish

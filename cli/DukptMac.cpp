@@ -4,6 +4,7 @@
 #include "cli/CliInput.h"
 #include "cli/DukptFrame.h"
 #include "codecs/TextReading.h"
+#include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
 
@@ -16,18 +17,14 @@ int RunDukptMac(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!PrepareDukpt(shape, args, io, request, dukpt, exitCode)) return exitCode;
     const auto& parsed = request.parsed;
-    DukptMacAlgorithm algorithm =
-        dukpt.Scheme() == DukptScheme::Tdes ? DukptMacAlgorithm::Retail : DukptMacAlgorithm::Cmac;
-    if (const auto it = parsed.values.find("--algorithm"); it != parsed.values.end()) {
-        if (it->second != "retail" && it->second != "cmac")
-            return UsageError(io, shape, "--algorithm takes retail or cmac");
-        algorithm = it->second == "retail" ? DukptMacAlgorithm::Retail : DukptMacAlgorithm::Cmac;
-    }
+    DukptMacAlgorithm algorithm = DefaultDukptMacAlgorithm(dukpt.Scheme());
+    if (const auto it = parsed.values.find("--algorithm");
+        it != parsed.values.end() && !DukptMacAlgorithmFromName(it->second, algorithm))
+        return UsageError(io, shape, "--algorithm takes retail or cmac");
     std::size_t length = dukpt.WorkingBlockSize();
     if (const auto it = parsed.values.find("--length"); it != parsed.values.end()) {
         const std::string& value = it->second;
-        const bool digits = !value.empty() && value.size() <= 2 &&
-                            value.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits = !value.empty() && value.size() <= 2 && AllDigits(value);
         length = digits ? std::stoul(value) : 0;
         if (length < 4 || length > dukpt.WorkingBlockSize())
             return UsageError(

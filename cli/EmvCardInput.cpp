@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvCardInput.h"
 
-#include <algorithm>
-
 #include "cipher/SecureWipe.h"
 #include "cli/CliInput.h"
 #include "cli/KeyInput.h"
 #include "codecs/TextReading.h"
+#include "codecs/UTHHexUtilities.h"
 #include "payment/emv/CryptogramTlv.h"
 
 namespace keymint {
@@ -19,10 +18,6 @@ const KeyOptions kMkNames{"--mk", "--mk-file", "--mk-env", "--expect-kcv", "card
 // The card's TLV text: a trace's worth of objects.
 constexpr std::size_t kMaxValueText = kMaxMessageText;
 
-bool AllDigits(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool ReadPanPsn(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                 CryptogramInput& input, int& exitCode) {
     if (!parsed.Has("--pan")) {
@@ -31,17 +26,14 @@ bool ReadPanPsn(const CommandShape& shape, const ParsedArguments& parsed, CliStr
     }
     input.pan = parsed.values.at("--pan");
     if (parsed.Has("--psn")) input.psn = parsed.values.at("--psn");
-    std::string problem;
-    if (!AllDigits(input.pan) || input.pan.size() < kPanMinDigits ||
-        input.pan.size() > kPanMaxDigits) {
+    const EmvKeyFault fault = CheckPanPsn(input.pan, input.psn);
+    if (fault == EmvKeyFault::None) return true;
+    std::string problem = std::string("--psn: ") + EmvKeyFaultText(fault);
+    if (fault == EmvKeyFault::PanDigits)
         problem = "--pan: " +
                   (AllDigits(input.pan) ? std::to_string(input.pan.size()) + " digits"
                                         : std::string("not all digits")) +
-                  ", " + EmvKeyFaultText(EmvKeyFault::PanDigits);
-    } else if (!AllDigits(input.psn) || input.psn.size() != kPsnDigits) {
-        problem = std::string("--psn: ") + EmvKeyFaultText(EmvKeyFault::PsnDigits);
-    }
-    if (problem.empty()) return true;
+                  ", " + EmvKeyFaultText(fault);
     exitCode = Failure(io, shape.name, problem);
     return false;
 }
@@ -166,7 +158,7 @@ std::vector<KnownOption> VersionOptions() {
 
 bool ReadVersion(const CommandShape& shape, const ParsedArguments& parsed, CliStreams& io,
                  CryptogramRecipe& recipe, std::string& name, int& exitCode) {
-    const bool custom = parsed.Has("--cvn") && parsed.values.at("--cvn") == "custom";
+    const bool custom = parsed.Has("--cvn") && parsed.values.at("--cvn") == kCustomVersionName;
     std::string problem;
     if (!parsed.Has("--cvn")) {
         problem = "--cvn VERSION is missing";
@@ -179,16 +171,16 @@ bool ReadVersion(const CommandShape& shape, const ParsedArguments& parsed, CliSt
         problem = "--cvn custom needs --session none|common|mastercard|emv2000 and --padding 1|2";
     }
     if (problem.empty() && custom) {
-        recipe = {};
+        SessionMethod session = SessionMethod::None;
+        UdkOption option = UdkOption::A;
         const std::string& padding = parsed.values.at("--padding");
-        if (!SessionMethodFromName(parsed.values.at("--session"), recipe.session))
+        if (!SessionMethodFromName(parsed.values.at("--session"), session))
             problem = "--session takes none, common, mastercard or emv2000";
         else if (padding != "1" && padding != "2")
             problem = "--padding takes 1 or 2";
-        else if (parsed.Has("--option") &&
-                 !UdkOptionFromName(parsed.values.at("--option"), recipe.option))
+        else if (parsed.Has("--option") && !UdkOptionFromName(parsed.values.at("--option"), option))
             problem = "--option takes a or b";
-        recipe.padding = padding == "1" ? ZeroPadding : BitPadding;
+        recipe = CustomRecipe(session, padding == "1" ? ZeroPadding : BitPadding, option);
     }
     if (!problem.empty()) {
         exitCode = UsageError(io, shape, problem);
@@ -250,10 +242,8 @@ bool CheckOneStandardInput(const CommandShape& shape, const ParsedArguments& par
 }
 
 std::string StepLine(const RecipeStep& step, ByteFormat format) {
-    std::string line = step.label + ": ";
-    if (step.bytes.empty()) return line + step.note;
-    line += FormatBytes(step.bytes, format == ByteFormat::Raw ? ByteFormat::Spaced : format);
-    return step.note.empty() ? line : line + " (" + step.note + ")";
+    return RecipeStepLine(
+        step, FormatBytes(step.bytes, format == ByteFormat::Raw ? ByteFormat::Spaced : format));
 }
 
 }  // namespace keymint

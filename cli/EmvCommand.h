@@ -3,7 +3,7 @@
 
 // keymint-cli emv: EMV card data in words (tlv, explain, dol) and the EMV
 // operations on it. Each subcommand lives in a unit of its own; this one
-// lists them and holds the usage they share.
+// lists them. Their shared usage is EmvUsage's.
 
 #include <string>
 #include <vector>
@@ -13,9 +13,6 @@
 namespace keymint {
 
 extern const CliCommand kEmvCommand;
-
-// The usage of emv and of every subcommand (their --help).
-extern const char kEmvUsage[];
 
 int RunEmv(const std::vector<std::string>& args, CliStreams& io);
 

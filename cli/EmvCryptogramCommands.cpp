@@ -126,7 +126,7 @@ int RunEmvArqc(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!PrepareRecipe(shape, args, io, parsed, recipe, name, input.session.tree, exitCode))
         return exitCode;
-    if (name == "custom" && parsed.Has("--tlv"))
+    if (TakesFinishedData(recipe) && parsed.Has("--tlv"))
         return UsageError(io, shape, "--cvn custom takes the finished --data, not --tlv");
     if (recipe.session == SessionMethod::Mastercard && parsed.Has("--data") && !parsed.Has("--un"))
         return UsageError(io, shape, name + " takes the UN for its session key: --un HEX");
@@ -167,9 +167,8 @@ int RunEmvArqc(const std::vector<std::string>& args, CliStreams& io) {
         io.out << FormatBytes(steps.cryptogram, format) << "\n";
     }
     if (verifies) return kExitOk;
-    io.err << "keymint-cli " << shape.name << ": the ARQC does not verify: expected "
-           << FormatBytes(expected, ByteFormat::Spaced) << ", computed "
-           << FormatBytes(steps.cryptogram, ByteFormat::Spaced) << "\n";
+    io.err << "keymint-cli " << shape.name << ": " << ArqcMismatchText(expected, steps.cryptogram)
+           << "\n";
     return kExitCheckFailed;
 }
 
@@ -182,10 +181,7 @@ int RunEmvArpc(const std::vector<std::string>& args, CliStreams& io) {
     int exitCode = kExitOk;
     if (!PrepareRecipe(shape, args, io, parsed, recipe, name, input.session.tree, exitCode))
         return exitCode;
-    if (name == "custom") {
-        recipe.arpcMethod = parsed.Has("--csu") ? 2 : 1;
-        recipe.arpcKey = ArpcKey::SessionKey;
-    }
+    SettleArpcMethod(recipe, parsed.Has("--csu"));
     const bool method2 = recipe.arpcMethod == 2;
     std::string problem;
     if (!parsed.Has("--atc") || !parsed.Has("--arqc"))
@@ -231,15 +227,17 @@ int RunEmvArpc(const std::vector<std::string>& args, CliStreams& io) {
     std::string arpc;
     const bool made = DeriveRecipeKeys(recipe, input, method, steps, problem) &&
                       RunArpc(recipe, steps, arpcInput, arpc, problem);
+    const std::vector<RecipeStep> explained =
+        made ? ExplainArpc(name, recipe, input, steps, arpcInput, arpc, method)
+             : std::vector<RecipeStep>{};
     input.Wipe();
     if (!made) return Failure(io, shape.name, problem);
 
     const ByteFormat format = FormatOf(parsed, ByteFormat::Spaced);
-    const bool cardKey = recipe.arpcKey == ArpcKey::CardKey;
     if (parsed.Has("--json")) {
         JsonValue report{{"version", name},
                          {"method", recipe.arpcMethod},
-                         {"key", cardKey ? "card key" : "session key"},
+                         {"key", recipe.arpcKey == ArpcKey::CardKey ? "card key" : "session key"},
                          {"udk_kcv", FormatBytes(steps.cardKeyKcv, format)},
                          {"session_key_kcv", FormatBytes(steps.sessionKeyKcv, format)},
                          {"kcv_method", KcvMethodName(method)},
@@ -248,22 +246,7 @@ int RunEmvArpc(const std::vector<std::string>& args, CliStreams& io) {
         return kExitOk;
     }
     if (parsed.Has("--explain")) {
-        const std::string kcvMethod = KcvMethodName(method);
-        std::vector<RecipeStep> lines{
-            {"version", "", name + ": ARPC " + ArpcText(recipe)},
-            {"UDK KCV", steps.cardKeyKcv, CardKeyText(recipe, input) + "; " + kcvMethod}};
-        if (!cardKey)
-            lines.push_back(
-                {"session key KCV", steps.sessionKeyKcv,
-                 SessionMethodText(recipe.session, input.session.tree) + "; " + kcvMethod});
-        if (method2)
-            lines.push_back({"MAC input", arpcInput.arqc + arpcInput.csu + arpcInput.proprietary,
-                             "ARQC, CSU, proprietary data; padding method 2"});
-        else
-            lines.push_back({"enciphered block", ArpcMethod1Block(arpcInput.arqc, arpcInput.arc),
-                             "ARQC xor ARC"});
-        lines.push_back({"ARPC", arpc, ""});
-        PrintSteps(io, lines, format);
+        PrintSteps(io, explained, format);
         return kExitOk;
     }
     io.out << FormatBytes(arpc, format) << "\n";

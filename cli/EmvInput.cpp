@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvInput.h"
 
-#include "cli/EmvCommand.h"
+#include "cli/EmvUsage.h"
 #include "codecs/TextReading.h"
 
 namespace keymint {

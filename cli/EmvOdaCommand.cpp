@@ -5,6 +5,7 @@
 #include "cli/EmvCaKeysCommand.h"
 #include "cli/JsonValue.h"
 #include "codecs/TextReading.h"
+#include "codecs/UTHHexUtilities.h"
 #include "payment/emv/EmvDate.h"
 #include "payment/emv/Oda.h"
 
@@ -166,15 +167,6 @@ void Row(std::ostream& out, const OdaField& field) {
     out << line << "\n";
 }
 
-// The DAC or the ICC dynamic number, wherever a step recovered it.
-const OdaField* Recovered(const OdaReport& report) {
-    for (const OdaStep& step : report.steps)
-        for (const OdaField& field : step.fields)
-            if (field.name == "data authentication code" || field.name == "ICC dynamic number")
-                return &field;
-    return nullptr;
-}
-
 void WriteText(std::ostream& out, const OdaReport& report) {
     out << "method: " << OdaMethodName(report.method) << " (" << report.methodReason << ")\n"
         << "transaction date: " << report.date << " (" << report.dateSource << ")\n";
@@ -184,8 +176,8 @@ void WriteText(std::ostream& out, const OdaReport& report) {
         out << "\n";
         for (const OdaField& field : step.fields) Row(out, field);
     }
-    if (const OdaField* field = Recovered(report))
-        out << field->name << ": " << field->value << "\n";
+    if (!report.recovered.empty())
+        out << OdaRecoveredName(report.method) << ": " << BytesToHex(report.recovered) << "\n";
     out << "result: " << (report.authenticated ? "authenticated" : "failed") << "\n";
 }
 
@@ -208,9 +200,8 @@ JsonValue Json(const OdaReport& report) {
                       {"date_source", report.dateSource},
                       {"result", report.authenticated ? "authenticated" : "failed"},
                       {"failure", OdaFailureText(report)}};
-    const OdaField* recovered = Recovered(report);
     json[report.method == OdaMethod::Sda ? "data_authentication_code" : "icc_dynamic_number"] =
-        recovered == nullptr ? JsonValue() : JsonValue(recovered->value);
+        report.recovered.empty() ? JsonValue() : JsonValue(BytesToHex(report.recovered));
     json["steps"] = steps;
     json["notes"] = report.notes;
     return json;

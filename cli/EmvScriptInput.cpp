@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/EmvScriptInput.h"
 
-#include <algorithm>
-
 #include "cli/KeyInput.h"
+#include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
 
@@ -19,9 +18,7 @@ bool ReadNumber(const ParsedArguments& parsed, const std::string& option, unsign
                 unsigned high, unsigned& value) {
     if (!parsed.Has(option)) return true;
     const std::string& text = parsed.values.at(option);
-    if (text.empty() || text.size() > 3 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
+    if (text.empty() || text.size() > 3 || !AllDigits(text)) return false;
     value = static_cast<unsigned>(std::stoul(text));
     return value >= low && value <= high;
 }

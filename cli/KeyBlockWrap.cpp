@@ -4,6 +4,7 @@
 #include "cipher/SecureWipe.h"
 #include "cli/KeyBlockFrame.h"
 #include "cli/KeyBlockReport.h"
+#include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
 
@@ -110,8 +111,7 @@ bool ReadWrapFields(const ParsedArguments& parsed, const std::vector<std::string
     }
     if (parsed.values.count("--mask-length")) {
         const std::string& text = parsed.values.at("--mask-length");
-        if (text.empty() || text.size() > 4 ||
-            text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) == 0) {
+        if (text.empty() || text.size() > 4 || !AllDigits(text) || std::stoul(text) == 0) {
             exitCode = Failure(io, name, "--mask-length takes a number of bytes, 1 to 9999");
             return false;
         }

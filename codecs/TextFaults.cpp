@@ -70,4 +70,8 @@ std::string Base64FaultText(std::uint8_t code) {
     return "Base64 fault " + std::to_string(code) + (text.empty() ? "" : ": " + text);
 }
 
+std::string ByteCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 }  // namespace keymint

@@ -44,4 +44,7 @@ std::string QuotedHex(std::string_view bytes);
 // The one-line description of a TUTBase64::Decode result code other than 0.
 std::string Base64FaultText(std::uint8_t code);
 
+// "1 byte", "17 bytes": a length as every message words it.
+std::string ByteCount(std::size_t count);
+
 }  // namespace keymint

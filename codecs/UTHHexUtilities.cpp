@@ -67,6 +67,12 @@ bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+bool AllDigits(std::string_view text) {
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 int HexDigitValue(char c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
     if (c >= '0' && c <= '9') return c - '0';

@@ -5,6 +5,7 @@
 // read leniently (pairs of adjacent hex digits; everything else is skipped).
 
 #include <string>
+#include <string_view>
 
 namespace keymint {
 
@@ -18,6 +19,10 @@ std::string HexToBytes(const std::string& text);
 
 // True for 0-9, A-F and a-f only.
 bool IsHexDigit(char c);
+
+// True when every character is 0-9; true for the empty text, which callers
+// that need a digit check by its length.
+bool AllDigits(std::string_view text);
 
 // 0..15 for a hex digit in either case; 0 for every other character.
 int HexDigitValue(char c);

@@ -25,29 +25,6 @@ void ZeroFill(std::string& data) {
     while (data.size() % kMacBlock != 0) data += '\0';
 }
 
-//   method 1:  M 00 00 00              (empty M: 00 00 00 00 00 00 00 00)
-//   method 2:  M 80 00 00
-//   method 3:  L M 00 00 00            L = bit length of M, 8 bytes big-endian
-std::string Padded(TMacPadding padding, std::string message) {
-    if (padding == BitPadding) {
-        message += '\x80';
-        ZeroFill(message);
-        return message;
-    }
-    if (padding == ZeroPadding) {
-        if (message.empty()) message.assign(kMacBlock, '\0');
-        ZeroFill(message);
-        return message;
-    }
-    std::uint64_t bits = static_cast<std::uint64_t>(message.size()) * 8;
-    std::string lengthBlock(kMacBlock, '\0');
-    for (std::size_t i = kMacBlock; i-- > 0; bits >>= 8) {
-        lengthBlock[i] = static_cast<char>(bits & 0xFF);
-    }
-    ZeroFill(message);
-    return lengthBlock + message;
-}
-
 bool KnownAlgorithm(TMacAlgorithm algorithm) {
     return algorithm == CbcMacAlgorithm || algorithm == RetailMacAlgorithm ||
            algorithm == CmacAlgorithm;
@@ -101,6 +78,29 @@ std::array<std::uint8_t, kMacBlock> FinalBlock(TMacAlgorithm algorithm, const st
 
 }  // namespace
 
+//   method 1:  M 00 00 00              (empty M: 00 00 00 00 00 00 00 00)
+//   method 2:  M 80 00 00
+//   method 3:  L M 00 00 00            L = bit length of M, 8 bytes big-endian
+std::string MacPadded(TMacPadding padding, std::string message) {
+    if (padding == BitPadding) {
+        message += '\x80';
+        ZeroFill(message);
+        return message;
+    }
+    if (padding == ZeroPadding) {
+        if (message.empty()) message.assign(kMacBlock, '\0');
+        ZeroFill(message);
+        return message;
+    }
+    std::uint64_t bits = static_cast<std::uint64_t>(message.size()) * 8;
+    std::string lengthBlock(kMacBlock, '\0');
+    for (std::size_t i = kMacBlock; i-- > 0; bits >>= 8) {
+        lengthBlock[i] = static_cast<char>(bits & 0xFF);
+    }
+    ZeroFill(message);
+    return lengthBlock + message;
+}
+
 TMac::TMac(std::int32_t errorBase) : FErrorBase(errorBase) {}
 
 std::int32_t TMac::Compute(TMacAlgorithm algorithm, TMacPadding padding, std::string key,
@@ -126,7 +126,7 @@ std::int32_t TMac::Compute(TMacAlgorithm algorithm, TMacPadding padding, KeyType
         mac = Cmac(*cipher, message).substr(0, length);
         return 0;
     }
-    auto last = FinalBlock(algorithm, key, Padded(padding, std::move(message)));
+    auto last = FinalBlock(algorithm, key, MacPadded(padding, std::move(message)));
     mac.assign(reinterpret_cast<const char*>(last.data()), length);
     return 0;
 }

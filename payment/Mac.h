@@ -49,6 +49,10 @@ enum TMacAlgorithm : std::uint8_t {
 };
 enum TMacPadding : std::uint8_t { ZeroPadding = 1, BitPadding = 2, LengthPadding = 3 };
 
+// The message padded by the method (1, 2 or 3) to whole 8-byte blocks, as
+// algorithms 1 and 3 pad it: the one home of these paddings.
+std::string MacPadded(TMacPadding padding, std::string message);
+
 class TMac {
 public:
     static constexpr std::size_t kMinLength = 4;

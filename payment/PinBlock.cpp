@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cipher/SecureWipe.h"
+#include "codecs/UTHHexUtilities.h"
 #include "payment/ErrorNumber.h"
 
 namespace keymint {
@@ -36,13 +37,6 @@ struct Nibbles {
 };
 
 std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
-
-bool AllDigits(const std::string& text) {
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
 
 bool KnownFormat(TPinFormat format) {
     return format == Iso0Format || format == Iso1Format || format == Iso3Format ||

@@ -153,6 +153,28 @@ bool DukptKeyTypeFromName(const std::string& name, DukptKeyType& type) {
     return false;
 }
 
+const char* DukptMacAlgorithmName(DukptMacAlgorithm algorithm) {
+    return algorithm == DukptMacAlgorithm::Retail ? "retail" : "cmac";
+}
+
+bool DukptMacAlgorithmFromName(const std::string& name, DukptMacAlgorithm& algorithm) {
+    for (const DukptMacAlgorithm candidate : {DukptMacAlgorithm::Retail, DukptMacAlgorithm::Cmac}) {
+        if (name == DukptMacAlgorithmName(candidate)) {
+            algorithm = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* DukptMacAlgorithmCaption(DukptMacAlgorithm algorithm) {
+    return algorithm == DukptMacAlgorithm::Retail ? "Retail MAC" : "CMAC";
+}
+
+DukptMacAlgorithm DefaultDukptMacAlgorithm(DukptScheme scheme) {
+    return scheme == DukptScheme::Tdes ? DukptMacAlgorithm::Retail : DukptMacAlgorithm::Cmac;
+}
+
 std::string DukptUsageName(DukptScheme scheme, DukptUsage usage) {
     const bool aes = scheme == DukptScheme::Aes;
     switch (usage) {

@@ -57,6 +57,16 @@ enum class DukptMacAlgorithm : std::uint8_t {
     Cmac,    // NIST SP 800-38B, any working key
 };
 
+// "retail", "cmac": the names the command line takes; and back (false,
+// algorithm untouched, for any other word).
+const char* DukptMacAlgorithmName(DukptMacAlgorithm algorithm);
+bool DukptMacAlgorithmFromName(const std::string& name, DukptMacAlgorithm& algorithm);
+// "Retail MAC", "CMAC": as messages name the MAC made.
+const char* DukptMacAlgorithmCaption(DukptMacAlgorithm algorithm);
+// The MAC when none is asked: the retail MAC under Triple-DES DUKPT, CMAC
+// under AES DUKPT.
+DukptMacAlgorithm DefaultDukptMacAlgorithm(DukptScheme scheme);
+
 // "tdes2", "tdes3", "aes128", "aes192", "aes256": the names the command
 // line takes.
 std::string DukptKeyTypeName(DukptKeyType type);

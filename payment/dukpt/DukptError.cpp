@@ -1,9 +1,39 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/dukpt/DukptError.h"
 
-#include "payment/dukpt/Ksn.h"
+#include <bit>
 
 namespace keymint {
+namespace {
+
+// The one wording of each counter fault, of a counter named as given
+// ("counter 0007FF", "the counter").
+const char* const kCounterZero = " belongs to the initial key; no transaction uses it";
+const char* const kCounterPastEnd = " is past the last one";
+const char* const kCounterLast = " is the last one; no counter follows";
+const char* const kCounterOneBits = "; a device skips counters with more than ";
+
+std::string LastCounterText(DukptScheme scheme) { return CounterHex(scheme, LastCounter(scheme)); }
+
+// A counter fault in the same words without a counter to name: "counter 0
+// belongs to the initial key; no transaction uses it", "the counter is past
+// the last one, 1FF800 (Triple-DES) or FFFF0000 (AES)".
+std::string CounterFaultText(DukptError error) {
+    switch (error) {
+        case DukptError::CounterZero:
+            return std::string("counter 0") + kCounterZero;
+        case DukptError::CounterPastEnd:
+            return std::string("the counter") + kCounterPastEnd + ", " +
+                   LastCounterText(DukptScheme::Tdes) + " (Triple-DES) or " +
+                   LastCounterText(DukptScheme::Aes) + " (AES)";
+        default:  // CounterOneBits
+            return std::string("the counter has too many one-bits") + kCounterOneBits +
+                   std::to_string(MaxCounterOneBits(DukptScheme::Tdes)) + " (Triple-DES) or " +
+                   std::to_string(MaxCounterOneBits(DukptScheme::Aes)) + " (AES)";
+    }
+}
+
+}  // namespace
 
 std::string DukptErrorText(DukptError error) {
     switch (error) {
@@ -55,6 +85,22 @@ std::string DukptErrorText(DukptError error) {
             return "initial vector is not one block (Triple-DES 8 bytes, AES 16)";
     }
     return "";
+}
+
+std::string CounterErrorText(DukptError error, DukptScheme scheme, std::uint32_t counter) {
+    const std::string named = "counter " + CounterHex(scheme, counter);
+    switch (error) {
+        case DukptError::CounterZero:
+            return named + kCounterZero;
+        case DukptError::CounterPastEnd:
+            if (counter == LastCounter(scheme)) return named + kCounterLast;
+            return named + kCounterPastEnd + ", " + LastCounterText(scheme);
+        case DukptError::CounterOneBits:
+            return named + " has " + std::to_string(std::popcount(counter)) + " one-bits" +
+                   kCounterOneBits + std::to_string(MaxCounterOneBits(scheme));
+        default:
+            return DukptErrorText(error);
+    }
 }
 
 }  // namespace keymint

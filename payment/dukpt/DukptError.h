@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "payment/dukpt/DukptCounter.h"
+
 namespace keymint {
 
 enum class DukptError : std::uint8_t {
@@ -40,5 +42,11 @@ enum class DukptError : std::uint8_t {
 // A counter fault of a known KSN reads better with its counter:
 // Ksn::CounterErrorText, in the same words.
 std::string DukptErrorText(DukptError error);
+
+// A counter fault with the counter it found: "counter 1FFFFF is past the
+// last one, 1FF800", "counter 0007FF has 11 one-bits; a device skips
+// counters with more than 10", "counter 1FF800 is the last one; no counter
+// follows". Any other error reads as DukptErrorText.
+std::string CounterErrorText(DukptError error, DukptScheme scheme, std::uint32_t counter);
 
 }  // namespace keymint

@@ -30,12 +30,6 @@ std::string HexDigits(std::uint32_t value, int digits) {
     return text;
 }
 
-int CounterDigits(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? 6 : 8; }
-
-std::uint32_t CounterMask(DukptScheme scheme) {
-    return static_cast<std::uint32_t>((std::uint64_t{1} << CounterBits(scheme)) - 1);
-}
-
 }  // namespace
 
 KeyType SchemeKeyType(DukptScheme scheme) {
@@ -48,30 +42,6 @@ const char* KeySetIdName(DukptScheme scheme) {
 
 const char* DeviceIdName(DukptScheme scheme) {
     return scheme == DukptScheme::Tdes ? "device ID" : "derivation ID";
-}
-
-unsigned CounterBits(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? 21 : 32; }
-
-unsigned MaxCounterOneBits(DukptScheme scheme) { return scheme == DukptScheme::Tdes ? 10 : 16; }
-
-// The highest MaxCounterOneBits bits of the counter field set.
-std::uint32_t LastCounter(DukptScheme scheme) {
-    const unsigned free = CounterBits(scheme) - MaxCounterOneBits(scheme);
-    return CounterMask(scheme) >> free << free;
-}
-
-// A counter n with too many one-bits keeps all of them for every value up
-// to n + lowest set bit of n, so that value is the next one to try.
-bool NextCounter(DukptScheme scheme, std::uint32_t counter, std::uint32_t& next) {
-    const std::uint64_t end = std::uint64_t{CounterMask(scheme)} + 1;
-    std::uint64_t candidate = std::uint64_t{counter} + 1;
-    while (candidate<end&& static_cast<unsigned>(std::popcount(candidate))> MaxCounterOneBits(
-        scheme)) {
-        candidate += candidate & (~candidate + 1);
-    }
-    if (candidate >= end) return false;
-    next = static_cast<std::uint32_t>(candidate);
-    return true;
 }
 
 Ksn::Ksn() : FBytes(kTdesLength, '\0') {}
@@ -138,58 +108,14 @@ DukptError Ksn::Next(Ksn& next) const {
     return DukptError::None;
 }
 
-std::string Ksn::CounterText() const { return HexDigits(Counter(), CounterDigits(FScheme)); }
+std::string Ksn::CounterText() const { return CounterHex(FScheme, Counter()); }
 
 std::string Ksn::DeviceIdText() const {
     return HexDigits(DeviceId(), FScheme == DukptScheme::Tdes ? 5 : 8);
 }
 
-namespace {
-
-// The one wording of each counter fault, of a counter named as given
-// ("counter 0007FF", "the counter").
-const char* const kCounterZero = " belongs to the initial key; no transaction uses it";
-const char* const kCounterPastEnd = " is past the last one";
-const char* const kCounterLast = " is the last one; no counter follows";
-const char* const kCounterOneBits = "; a device skips counters with more than ";
-
-std::string LastCounterText(DukptScheme scheme) {
-    return HexDigits(LastCounter(scheme), CounterDigits(scheme));
-}
-
-}  // namespace
-
 std::string Ksn::CounterErrorText(DukptError error) const {
-    const std::string counter = "counter " + CounterText();
-    switch (error) {
-        case DukptError::CounterZero:
-            return counter + kCounterZero;
-        case DukptError::CounterPastEnd:
-            if (Counter() == LastCounter(FScheme)) return counter + kCounterLast;
-            return counter + kCounterPastEnd + ", " + LastCounterText(FScheme);
-        case DukptError::CounterOneBits:
-            return counter + " has " + std::to_string(std::popcount(Counter())) + " one-bits" +
-                   kCounterOneBits + std::to_string(MaxCounterOneBits(FScheme));
-        default:
-            return DukptErrorText(error);
-    }
-}
-
-std::string CounterFaultText(DukptError error) {
-    switch (error) {
-        case DukptError::CounterZero:
-            return std::string("counter 0") + kCounterZero;
-        case DukptError::CounterPastEnd:
-            return std::string("the counter") + kCounterPastEnd + ", " +
-                   LastCounterText(DukptScheme::Tdes) + " (Triple-DES) or " +
-                   LastCounterText(DukptScheme::Aes) + " (AES)";
-        case DukptError::CounterOneBits:
-            return std::string("the counter has too many one-bits") + kCounterOneBits +
-                   std::to_string(MaxCounterOneBits(DukptScheme::Tdes)) + " (Triple-DES) or " +
-                   std::to_string(MaxCounterOneBits(DukptScheme::Aes)) + " (AES)";
-        default:
-            return "";
-    }
+    return keymint::CounterErrorText(error, FScheme, Counter());
 }
 
 }  // namespace keymint

@@ -21,11 +21,10 @@
 #include <string>
 
 #include "payment/BlockCipher.h"
+#include "payment/dukpt/DukptCounter.h"
 #include "payment/dukpt/DukptError.h"
 
 namespace keymint {
-
-enum class DukptScheme : std::uint8_t { Tdes, Aes };
 
 class Ksn {
 public:
@@ -93,21 +92,5 @@ KeyType SchemeKeyType(DukptScheme scheme);
 // for AES.
 const char* KeySetIdName(DukptScheme scheme);
 const char* DeviceIdName(DukptScheme scheme);
-
-// A counter fault in the same words without a KSN to name its counter,
-// for DukptErrorText: "counter 0 belongs to the initial key; no transaction
-// uses it", "the counter is past the last one, 1FF800 (Triple-DES) or
-// FFFF0000 (AES)". Empty for any other error.
-std::string CounterFaultText(DukptError error);
-
-// The scheme's counter bits (21 or 32), its limit of one-bits (10 or 16)
-// and its last counter (1FF800 or FFFF0000).
-unsigned CounterBits(DukptScheme scheme);
-unsigned MaxCounterOneBits(DukptScheme scheme);
-std::uint32_t LastCounter(DukptScheme scheme);
-
-// The smallest counter above counter with no more one-bits than the scheme
-// allows; false when there is none before the counter field runs out.
-bool NextCounter(DukptScheme scheme, std::uint32_t counter, std::uint32_t& next);
 
 }  // namespace keymint

@@ -4,7 +4,6 @@
 #include "cipher/SecureWipe.h"
 #include "payment/BlockCipher.h"
 #include "payment/DesBlock.h"
-#include "payment/Padding.h"
 #include "payment/emv/EmvKeys.h"
 
 namespace keymint {
@@ -25,14 +24,6 @@ const char* CryptogramFaultText(CryptogramFault fault) {
             return "proprietary authentication data has at most 8 bytes";
     }
     return "";
-}
-
-std::string CryptogramPadded(const std::string& data, TMacPadding padding) {
-    const std::size_t block = CipherBlockSize(KeyType::Tdes);
-    if (padding == BitPadding) return Pad(Padding::Iso7816, data, block);
-    // Method 1 makes one zero block of an empty message.
-    if (data.empty()) return std::string(block, '\0');
-    return Pad(Padding::Zeros, data, block);
 }
 
 CryptogramFault ApplicationCryptogram(std::string sessionKey, const std::string& data,

@@ -39,9 +39,6 @@ enum class CryptogramFault : std::uint8_t {
 // "an ARQC has 8 bytes"; empty for None.
 const char* CryptogramFaultText(CryptogramFault fault);
 
-// The data as the MAC pads it by method 1 (ZeroPadding) or 2 (BitPadding).
-std::string CryptogramPadded(const std::string& data, TMacPadding padding);
-
 // The 8-byte cryptogram of data under the session key.
 CryptogramFault ApplicationCryptogram(std::string sessionKey, const std::string& data,
                                       TMacPadding padding, std::string& cryptogram);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cipher/SecureWipe.h"
+#include "codecs/UTHHexUtilities.h"
 
 namespace keymint {
 
@@ -36,6 +37,10 @@ const std::array<CryptogramVersion, 7> kVersions{{
     {"mc-20",   Recipe(UdkOption::A, Common,     Cvr6,         BitPadding,  1, SessionKey, kMcScript)},
     {"mc-21",   Recipe(UdkOption::A, Common,     Cvr6Counters, BitPadding,  1, SessionKey, kMcScript)},
 }};
+// The custom recipe's row: its option, session method and padding are the
+// user's; the ARPC method 1 becomes 2 when a CSU is given; no script keys.
+constexpr CryptogramRecipe kCustomRecipe =
+                      Recipe(UdkOption::A, Common,     AsGiven,      BitPadding,  1, SessionKey, {});
 // clang-format on
 
 }  // namespace
@@ -57,6 +62,20 @@ std::string CryptogramVersionList() {
     for (const CryptogramVersion& version : kVersions)
         list += (list.empty() ? "" : ", ") + std::string(version.name);
     return list;
+}
+
+CryptogramRecipe CustomRecipe(SessionMethod session, TMacPadding padding, UdkOption option) {
+    CryptogramRecipe recipe = kCustomRecipe;
+    recipe.option = option;
+    recipe.session = session;
+    recipe.padding = padding;
+    return recipe;
+}
+
+bool TakesFinishedData(const CryptogramRecipe& recipe) { return recipe.data == AsGiven; }
+
+void SettleArpcMethod(CryptogramRecipe& recipe, bool csuGiven) {
+    if (TakesFinishedData(recipe)) recipe.arpcMethod = csuGiven ? 2 : 1;
 }
 
 std::string UdkOptionText(UdkOption option) {
@@ -143,7 +162,7 @@ bool RunRecipe(const CryptogramRecipe& recipe, const CryptogramInput& input, Kcv
     }
     if (!DeriveRecipeKeys(recipe, input, kcvMethod, steps, problem)) return false;
     steps.data = data;
-    steps.padded = CryptogramPadded(data, recipe.padding);
+    steps.padded = MacPadded(recipe.padding, data);
     ApplicationCryptogram(steps.sessionKey, data, recipe.padding, steps.cryptogram);
     return true;
 }
@@ -178,6 +197,12 @@ std::vector<RecipeStep> ExplainRecipe(const std::string& versionName,
     return lines;
 }
 
+std::string RecipeStepLine(const RecipeStep& step, const std::string& bytesText) {
+    const std::string line = step.label + ": ";
+    if (step.bytes.empty()) return line + step.note;
+    return step.note.empty() ? line + bytesText : line + bytesText + " (" + step.note + ")";
+}
+
 bool RunArpc(const CryptogramRecipe& recipe, const CryptogramSteps& steps, const ArpcInput& input,
              std::string& arpc, std::string& problem) {
     const std::string& key = recipe.arpcKey == ArpcKey::CardKey ? steps.cardKey : steps.sessionKey;
@@ -186,6 +211,32 @@ bool RunArpc(const CryptogramRecipe& recipe, const CryptogramSteps& steps, const
                                : ArpcMethod1(key, input.arqc, input.arc, arpc);
     problem = CryptogramFaultText(fault);
     return fault == CryptogramFault::None;
+}
+
+std::vector<RecipeStep> ExplainArpc(const std::string& versionName, const CryptogramRecipe& recipe,
+                                    const CryptogramInput& input, const CryptogramSteps& steps,
+                                    const ArpcInput& arpcInput, const std::string& arpc,
+                                    KcvMethod kcvMethod) {
+    const std::string method = KcvMethodName(kcvMethod);
+    std::vector<RecipeStep> lines{
+        {"version", "", versionName + ": ARPC " + ArpcText(recipe)},
+        {"UDK KCV", steps.cardKeyKcv, CardKeyText(recipe, input) + "; " + method}};
+    if (recipe.arpcKey == ArpcKey::SessionKey)
+        lines.push_back({"session key KCV", steps.sessionKeyKcv,
+                         SessionMethodText(recipe.session, input.session.tree) + "; " + method});
+    if (recipe.arpcMethod == 2)
+        lines.push_back({"MAC input", arpcInput.arqc + arpcInput.csu + arpcInput.proprietary,
+                         "ARQC, CSU, proprietary data; padding method 2"});
+    else
+        lines.push_back(
+            {"enciphered block", ArpcMethod1Block(arpcInput.arqc, arpcInput.arc), "ARQC xor ARC"});
+    lines.push_back({"ARPC", arpc, ""});
+    return lines;
+}
+
+std::string ArqcMismatchText(const std::string& expected, const std::string& computed) {
+    return "the ARQC does not verify: expected " + BytesToHex(expected) + ", computed " +
+           BytesToHex(computed);
 }
 
 }  // namespace keymint

@@ -24,9 +24,10 @@
 // session key. The sources of each method are in IssuerScript.h.
 //
 // (Visa's "CVN 18" is the byte 12 of 9F10, "CVN '22'" the byte 22.) A
-// custom recipe takes its session method and padding from the user, the
-// data as given, option A (unless asked otherwise), and ARPC by method 1 or
-// 2 under the session key.
+// custom recipe (CustomRecipe) takes its session method and padding from the
+// user, the data as given (it takes the finished data, never builds it from
+// the card's objects), option A (unless asked otherwise), and ARPC under the
+// session key by method 1, or 2 when a CSU is given.
 //
 // RunRecipe makes a cryptogram by a recipe and keeps every step, so that a
 // face can show the whole recipe with each key's check value.
@@ -78,6 +79,21 @@ bool FindCryptogramVersion(const std::string& name, CryptogramRecipe& recipe);
 
 // "visa-10, visa-18, visa-22, mc-16, mc-17, mc-20, mc-21": for messages.
 std::string CryptogramVersionList();
+
+// The name of the custom recipe, beside the table's versions.
+inline constexpr char kCustomVersionName[] = "custom";
+
+// The custom recipe with the user's choices, the rest from its row.
+CryptogramRecipe CustomRecipe(SessionMethod session, TMacPadding padding,
+                              UdkOption option = UdkOption::A);
+
+// Whether the recipe takes the finished data, as given, rather than building
+// it from the card's objects: the custom recipe.
+bool TakesFinishedData(const CryptogramRecipe& recipe);
+
+// The ARPC method once the issuer's answer is known: the custom recipe's is 2
+// when a CSU is given and 1 otherwise; a version keeps its own.
+void SettleArpcMethod(CryptogramRecipe& recipe, bool csuGiven);
 
 // The parts of a recipe in words: "option B", "common session key",
 // "EMV2000 tree session key (branch 4, height 8)", "padding 2", "method 2
@@ -137,6 +153,10 @@ struct RecipeStep {
     std::string note;
 };
 
+// The step as its line, with its bytes written as the face writes bytes
+// (bytesText: "7A 78 8E", "7A788E", Base64); unused for a step without bytes.
+std::string RecipeStepLine(const RecipeStep& step, const std::string& bytesText);
+
 // The steps of a cryptogram made by RunRecipe: the recipe, the card key's
 // and the session key's check values (by kcvMethod), R, the data, padded,
 // the method, the cryptogram.
@@ -158,5 +178,17 @@ struct ArpcInput {
 };
 bool RunArpc(const CryptogramRecipe& recipe, const CryptogramSteps& steps, const ArpcInput& input,
              std::string& arpc, std::string& problem);
+
+// The steps of an ARPC made by RunArpc: the version's method and key, the
+// card key's check value, the session key's when the ARPC is made under it,
+// the enciphered block (method 1) or the MAC's input (method 2), the ARPC.
+std::vector<RecipeStep> ExplainArpc(const std::string& versionName, const CryptogramRecipe& recipe,
+                                    const CryptogramInput& input, const CryptogramSteps& steps,
+                                    const ArpcInput& arpcInput, const std::string& arpc,
+                                    KcvMethod kcvMethod);
+
+// "the ARQC does not verify: expected 7A 78 .., computed AE 00 ..": a card's
+// ARQC (expected) that the recipe did not make, as every face reports it.
+std::string ArqcMismatchText(const std::string& expected, const std::string& computed);
 
 }  // namespace keymint

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "codecs/TextFaults.h"
 #include "payment/emv/EmvTags.h"
 
 namespace keymint {
@@ -99,8 +100,8 @@ std::string CardDataFaultText(const CardDataReport& report) {
                     field.least == field.most
                         ? std::to_string(field.least)
                         : std::to_string(field.least) + " to " + std::to_string(field.most);
-                return TagWithName(report.tag) + " has " + std::to_string(report.size) +
-                       (report.size == 1 ? " byte" : " bytes") + ", not " + expected;
+                return TagWithName(report.tag) + " has " + ByteCount(report.size) + ", not " +
+                       expected;
             }
             return "";
         }

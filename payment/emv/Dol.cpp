@@ -3,10 +3,13 @@
 
 #include <algorithm>
 
+#include "codecs/TextFaults.h"
 #include "payment/emv/EmvTags.h"
 
 namespace keymint {
 namespace {
+
+constexpr std::uint32_t kDolTags[] = {0x9F38, 0x8C, 0x8D, 0x9F49, 0x97};
 
 bool IsConstructedTag(std::uint32_t tag) {
     std::uint32_t first = tag;
@@ -38,11 +41,11 @@ DolPiece Fit(const DolEntry& entry, const std::string& value, EmvFormat format) 
     return piece;
 }
 
-std::string Bytes(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 }  // namespace
+
+bool IsDolTag(std::uint32_t tag) {
+    return std::find(std::begin(kDolTags), std::end(kDolTags), tag) != std::end(kDolTags);
+}
 
 TlvFault ReadDol(const std::string& dol, std::vector<DolEntry>& entries, TlvReport& report) {
     report = TlvReport{};
@@ -110,8 +113,8 @@ std::string BuildDolData(const std::vector<DolEntry>& entries,
 std::string DolRuleText(const DolPiece& piece) {
     const std::size_t given = piece.given;
     const std::size_t asked = piece.entry.length;
-    const std::string longer = Bytes(given - std::min(given, asked)) + " longer";
-    const std::string shorter = Bytes(asked - std::min(given, asked)) + " shorter";
+    const std::string longer = ByteCount(given - std::min(given, asked)) + " longer";
+    const std::string shorter = ByteCount(asked - std::min(given, asked)) + " shorter";
     switch (piece.rule) {
         case DolRule::Copied:
             return "copied";

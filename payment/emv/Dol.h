@@ -48,6 +48,10 @@ struct DolPiece {
     std::size_t given = 0;  // the length of the object's value, when there was one
 };
 
+// Whether the tag's value is a data object list: the PDOL 9F38, CDOL1 8C,
+// CDOL2 8D, DDOL 9F49 and TDOL 97.
+bool IsDolTag(std::uint32_t tag);
+
 // Reads a DOL into its entries. The faults are the reader's (TagCut,
 // TagTooLong, LengthMissing), with the entry's place in report; the entries
 // before the fault stay in entries. A DOL has no filler bytes.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/emv/EmvBits.h"
 
+#include "codecs/TextFaults.h"
 #include "payment/emv/EmvCvm.h"
 #include "payment/emv/EmvIad.h"
 #include "payment/emv/Tlv.h"
@@ -228,8 +229,8 @@ EmvExplain ExplainEmvValue(std::uint32_t tag, const std::string& value,
     if (!IsExplainedTag(tag)) return EmvExplain::NotCoded;
     const std::size_t fixed = FixedLength(tag);
     if (fixed != 0 && value.size() != fixed) {
-        problem = TagText(tag) + " has " + std::to_string(fixed) +
-                  (fixed == 1 ? " byte" : " bytes") + ", not " + std::to_string(value.size());
+        problem =
+            TagText(tag) + " has " + ByteCount(fixed) + ", not " + std::to_string(value.size());
         return EmvExplain::WrongLength;
     }
     if (tag == 0x8E) return ExplainCvmList(value, lines, problem);

@@ -14,19 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "payment/emv/EmvBitLine.h"
+
 namespace keymint {
-
-struct EmvBitLine {
-    std::string place;  // "byte 1 bit 8", "byte 1 bits 8-7", "amount X", "rule 2"
-    std::string text;   // what it says
-    bool rfu = false;   // a bit reserved for future use that is set
-};
-
-enum class EmvExplain : std::uint8_t {
-    Explained,    // lines hold the value in words
-    NotCoded,     // the tag is none of the elements above
-    WrongLength,  // the value's length does not fit the element; problem says so
-};
 
 // Each set bit of a bit-coded element (a bit set to 0 says nothing), each
 // field of a coded one. A value of a fixed-length element must have that

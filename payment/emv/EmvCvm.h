@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "payment/emv/EmvBits.h"
+#include "payment/emv/EmvBitLine.h"
 
 namespace keymint {
 

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "cipher/SecureWipe.h"
+#include "codecs/UTHHexUtilities.h"
 #include "payment/BlockCipher.h"
 #include "payment/DesBlock.h"
 #include "payment/Digest.h"
@@ -15,17 +16,6 @@ namespace {
 
 constexpr unsigned kMaxTreeHeight = 32;
 constexpr unsigned kAtcBits = 16;
-
-bool OnlyDigits(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-EmvKeyFault CheckPanPsn(const std::string& pan, const std::string& psn) {
-    if (pan.size() < kPanMinDigits || pan.size() > kPanMaxDigits || !OnlyDigits(pan))
-        return EmvKeyFault::PanDigits;
-    if (psn.size() != kPsnDigits || !OnlyDigits(psn)) return EmvKeyFault::PsnDigits;
-    return EmvKeyFault::None;
-}
 
 // Digits (any count, even) as packed BCD.
 std::string PackDigits(const std::string& digits) {
@@ -149,6 +139,13 @@ const char* EmvKeyFaultText(EmvKeyFault fault) {
             return "the tree's IV has 16 bytes";
     }
     return "";
+}
+
+EmvKeyFault CheckPanPsn(const std::string& pan, const std::string& psn) {
+    if (pan.size() < kPanMinDigits || pan.size() > kPanMaxDigits || !AllDigits(pan))
+        return EmvKeyFault::PanDigits;
+    if (psn.size() != kPsnDigits || !AllDigits(psn)) return EmvKeyFault::PsnDigits;
+    return EmvKeyFault::None;
 }
 
 const char* UdkOptionName(UdkOption option) { return option == UdkOption::B ? "b" : "a"; }

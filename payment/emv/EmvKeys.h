@@ -67,6 +67,11 @@ enum class EmvKeyFault : std::uint8_t {
 // The fault in a few words: "a PAN has 12 to 19 digits". Empty for None.
 const char* EmvKeyFaultText(EmvKeyFault fault);
 
+// The one rule for a card's PAN and PSN, which every derivation from the
+// IMK checks first: PanDigits for a PAN that is not 12 to 19 decimal
+// digits, then PsnDigits for a PSN that is not 2; None when both hold.
+EmvKeyFault CheckPanPsn(const std::string& pan, const std::string& psn);
+
 enum class UdkOption : std::uint8_t { A, B };
 
 // "a", "b", as the command line spells them; and back (false, option

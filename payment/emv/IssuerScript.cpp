@@ -242,7 +242,7 @@ bool ScriptMac(const CryptogramRecipe& recipe, std::string imkSmi, const ScriptI
     steps.sessionKeyKcv = keys.sessionKeyKcv;
     steps.arqc = arqc;
     steps.data = data;
-    steps.padded = Pad(Padding::Iso7816, data, kTdesBlock);
+    steps.padded = MacPadded(BitPadding, data);
     steps.mac = mac;
     return true;
 }

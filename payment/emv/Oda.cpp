@@ -231,6 +231,8 @@ bool StaticDataStep(const OdaCardData& card, Chain& chain, std::string& data) {
 // The first failure a recovery reports, or a pass, as the step's verdict.
 bool Recovered(Chain& chain, OdaStepId id, OdaFault fault, OdaRecovered& recovered) {
     OdaStep& step = chain.Step(id);
+    if (!recovered.dac.empty()) chain.report.recovered = recovered.dac;
+    if (!recovered.iccNumber.empty()) chain.report.recovered = recovered.iccNumber;
     step.fields = std::move(recovered.fields);
     return chain.Settle(step, fault, recovered.problem);
 }
@@ -373,6 +375,10 @@ const char* OdaVerdictName(OdaVerdict verdict) {
             return "not run";
     }
     return "";
+}
+
+const char* OdaRecoveredName(OdaMethod method) {
+    return method == OdaMethod::Sda ? kDacFieldName : kIccNumberFieldName;
 }
 
 bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem) {

@@ -55,6 +55,9 @@ bool OdaMethodFromName(const std::string& name, OdaMethod& method);
 const char* OdaStepName(OdaStepId step);
 // "passed", "failed", "not run".
 const char* OdaVerdictName(OdaVerdict verdict);
+// What the method's signature gives back: "data authentication code" (SDA),
+// "ICC dynamic number" (DDA, CDA).
+const char* OdaRecoveredName(OdaMethod method);
 
 struct OdaInput {
     std::vector<TlvObject> objects;  // the card's and the terminal's objects
@@ -85,6 +88,10 @@ struct OdaReport {
     std::string date;          // YYMMDD digits
     std::string dateSource;    // "given", "9A", "today's date"
     bool authenticated = false;
+    // What a signature gave back: the data authentication code (SDA) or the
+    // ICC dynamic number (DDA, CDA), named by OdaRecoveredName; empty when no
+    // step recovered it.
+    std::string recovered;
     std::vector<OdaStep> steps;
     std::vector<std::string> notes;  // the CA keys' notes
 };

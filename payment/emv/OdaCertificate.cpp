@@ -312,7 +312,7 @@ OdaFault RecoverSignedStaticData(const OdaPublicKey& issuer, const std::string& 
         return f;
     if (const OdaFault f = HashAlgorithm(out, At(data, 2)); f != OdaFault::None) return f;
     out.dac = data.substr(3, 2);
-    Add(out, "data authentication code", BytesToHex(out.dac), "9F45");
+    Add(out, kDacFieldName, BytesToHex(out.dac), "9F45");
     return Hash(out, data, staticData,
                 "the static data to be authenticated (" + std::to_string(staticData.size()) +
                     " bytes) is not what the issuer signed");
@@ -346,7 +346,7 @@ OdaFault RecoverDynamicSignature(const OdaPublicKey& icc, const std::string& sig
                                     "the transaction data hash"
                                   : ""));
     out.iccNumber = dynamic.substr(1, numberLength);
-    Add(out, "ICC dynamic number", BytesToHex(out.iccNumber),
+    Add(out, kIccNumberFieldName, BytesToHex(out.iccNumber),
         std::to_string(numberLength) + " bytes");
     if (combined) {
         out.cid = dynamic.substr(1 + numberLength, 1);

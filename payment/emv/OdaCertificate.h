@@ -63,6 +63,12 @@ struct OdaField {
     std::string meaning;  // "PAN begins 476173"
 };
 
+// The names of the fields that a signature gives back beside its checks:
+// the data authentication code of SDA and the ICC dynamic number of DDA and
+// CDA (OdaRecovered's dac and iccNumber).
+inline constexpr char kDacFieldName[] = "data authentication code";
+inline constexpr char kIccNumberFieldName[] = "ICC dynamic number";
+
 struct OdaPublicKey {
     std::string modulus;
     std::string exponent;

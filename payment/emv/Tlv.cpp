@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "codecs/TextFaults.h"
+
 namespace keymint {
 namespace {
 
@@ -264,11 +266,9 @@ std::string TlvFaultText(const TlvReport& report) {
                    " bytes is not BER (some cards send one byte above 7F as the length "
                    "itself, 91 for 145)";
         case TlvFault::LengthCut:
-            return at + tag + ": its length of " + std::to_string(report.says) +
-                   (report.says == 1 ? " byte" : " bytes") + " runs past the end";
+            return at + tag + ": its length of " + ByteCount(report.says) + " runs past the end";
         case TlvFault::ValuePastEnd:
-            return at + tag + " says " + std::to_string(report.says) +
-                   (report.says == 1 ? " byte, but " : " bytes, but ") +
+            return at + tag + " says " + ByteCount(report.says) + ", but " +
                    std::to_string(report.remain) + " remain";
         case TlvFault::TooDeep:
             return at + tag + ": constructed objects nested deeper than " +

@@ -229,10 +229,10 @@ TEST(Cryptogram, AlignedData) {
         ASSERT_EQ(ApplicationCryptogram(sessionKey, data, c.padding, cryptogram),
                   CryptogramFault::None);
         EXPECT_EQ(Hex(cryptogram), c.cryptogram) << c.padding;
-        EXPECT_EQ(CryptogramPadded(data, c.padding).size(), c.paddedBytes) << c.padding;
+        EXPECT_EQ(MacPadded(c.padding, data).size(), c.paddedBytes) << c.padding;
     }
-    EXPECT_EQ(Hex(CryptogramPadded(Bytes("01"), BitPadding)), "0180000000000000");
-    EXPECT_EQ(Hex(CryptogramPadded("", ZeroPadding)), "0000000000000000");
+    EXPECT_EQ(Hex(MacPadded(BitPadding, Bytes("01"))), "0180000000000000");
+    EXPECT_EQ(Hex(MacPadded(ZeroPadding, "")), "0000000000000000");
 }
 
 // Issue 31's Visa CVN 18 example: ARQC 7A788EA6B8A3E733, ARPC 9AF514C1 by
