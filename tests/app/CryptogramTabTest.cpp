@@ -2,8 +2,9 @@
 // The workbench's Cryptogram tab through its widgets: issue 31's Visa CVN 18
 // example generated, verified, answered and named back; the keys only while
 // "Show keys" is ticked; pasted hex with its line end; the faults in words;
-// the tab order; the Script part's MAC, its check and the PIN change
-// command, each against the core's result for the same card.
+// the Script part's MAC, its check and the PIN change command, each against
+// the core's result for the same card. Its tab order is walked with every
+// tab's (WorkbenchTest).
 
 #include <gtest/gtest.h>
 
@@ -261,40 +262,6 @@ TEST_F(CryptogramTab, TheClosedScriptPartTakesNoRoom) {
             EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
                 << widget->objectName().toStdString();
     }
-}
-
-// The focus chain of the tab's enabled inputs, from the key kind on.
-QStringList FocusChain(QWidget& tab, QWidget* first) {
-    QStringList chain;
-    QWidget* widget = first;
-    do {
-        if (tab.isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus))
-            chain << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget != first);
-    return chain;
-}
-
-TEST_F(CryptogramTab, TabOrderFollowsTheReadingOrder) {
-    const QStringList head = {"CryptogramKeyKind", "CryptogramKey", "CryptogramPan",
-                              "CryptogramPsn", "CryptogramVersion"};
-    const QStringList tail = {
-        "CryptogramCardArqc",    "CryptogramArc",        "CryptogramCsu",
-        "CryptogramProprietary", "CryptogramShowKeys",   "CryptogramShowScript",
-        "GenerateArqc",          "VerifyArqc",           "WhichRecipe",
-        "GenerateArpc",          "CryptogramArqcResult", "CryptogramArpcResult",
-        "CryptogramSteps"};
-    const QStringList tlv = head + QStringList{"CryptogramDataKind", "CryptogramCardData"} + tail;
-    EXPECT_EQ(FocusChain(*tab, tab->KeyKind), tlv);
-    // A custom recipe over finished data: its choices and the ATC and UN join in place.
-    tab->Version->setCurrentText(QStringLiteral("custom"));
-    tab->DataKind->setCurrentIndex(1);
-    const QStringList finished =
-        head + QStringList{"CryptogramSession",  "CryptogramPadding", "CryptogramDataKind",
-                           "CryptogramCardData", "CryptogramAtc",     "CryptogramUn"} +
-        tail;
-    EXPECT_EQ(FocusChain(*tab, tab->KeyKind), finished);
 }
 
 TEST_F(CryptogramTab, NoTextIsCutAtTheWorkbenchsSize) {

@@ -2,7 +2,8 @@
 // The workbench's EMV data tab: pasted objects as a tree with their values
 // and bits in words, a fault named with the objects before it kept, Base64
 // and lenient reading, the DOL box that fills from the objects, and the
-// tab's keyboard order and columns.
+// tab's columns. Its keyboard order is walked with every tab's
+// (WorkbenchTest).
 
 #include <gtest/gtest.h>
 
@@ -114,16 +115,7 @@ TEST_F(EmvDataTab, TheDolBoxFillsFromTheObjectsAndKeepsATypedOne) {
               "The DOL typed: 1 entries, 2 bytes of data built from the objects");
 }
 
-TEST_F(EmvDataTab, KeyboardOrderFollowsTheReadingOrderAndColumnsFitTheirText) {
-    const std::vector<QWidget*> order = {
-        tab->Input, tab->Base64,   tab->Lenient,           tab->Tree,
-        tab->Dol,   tab->DolTable, &tab->DolData->Value(), tab->DolData->CopyButton};
-    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
-        QWidget* next = order[i]->nextInFocusChain();
-        while (next != order[i] && !(next->focusPolicy() & Qt::TabFocus))
-            next = next->nextInFocusChain();
-        EXPECT_EQ(next, order[i + 1]) << "after " << order[i]->objectName().toStdString();
-    }
+TEST_F(EmvDataTab, ColumnsFitTheirText) {
     tab->Input->SetText(
         kRecord + " 9F10 20 0FA501A00000000000000000000000000F000000000000000000000000000000");
     QApplication::processEvents();

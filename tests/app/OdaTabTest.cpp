@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The workbench's offline authentication tab, on the DDA card of
 // tests/cli/oda (made with keys generated once for it): the chain as steps
-// with ticks and crosses, a changed signature failing at its step, the
-// reading order of the tab's controls, and columns that show their text.
+// with ticks and crosses, a changed signature failing at its step, and
+// columns that show their text. Its tab order is walked with every tab's
+// (WorkbenchTest).
 
 #include <gtest/gtest.h>
 
@@ -139,23 +140,6 @@ TEST_F(OdaTab, FaultyInputIsNamedAndNoStepShown) {
         EXPECT_EQ(MessageOf(*tab), c.message);
         EXPECT_EQ(tab->Steps->topLevelItemCount(), 0);
     }
-}
-
-TEST_F(OdaTab, TabKeyFollowsTheReadingOrder) {
-    const std::vector<std::string> order = {"OdaCardObjects",  "OdaRecords", "OdaTerminalObjects",
-                                            "OdaMethod",       "OdaDate",    "OdaCaKeys",
-                                            "OdaAuthenticate", "OdaSteps"};
-    QWidget* widget = tab->CardObjects;
-    std::vector<std::string> seen;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        seen.push_back(widget->objectName().toStdString());
-        do {
-            widget = widget->nextInFocusChain();
-        } while (widget != tab->CardObjects &&
-                 (!(widget->focusPolicy() & Qt::TabFocus) || !tab->isAncestorOf(widget) ||
-                  widget->objectName().isEmpty()));
-    }
-    EXPECT_EQ(seen, order);
 }
 
 }  // namespace

@@ -475,49 +475,63 @@ TEST_F(Workbench, ShowKeyIsASwitchBothWays) {
     EXPECT_EQ(MessageOf(tab).substr(0, 36), "Generated a 16-byte key in 3 compone");
 }
 
-// The Tab key walks every control of each tab once, in the order they read:
-// top to bottom, and left to right along a row.
+// The Tab key walks every enabled control of the tab once, in the order they
+// read: top to bottom, and left to right along a row. The one walker of
+// every tab's order.
+void ExpectTabWalksInReadingOrder(TWorkbench& bench, QWidget* tab, const std::string& state) {
+    bench.Tabs->setCurrentWidget(tab);
+    std::vector<QWidget*> controls;
+    for (QWidget* w : tab->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && w->focusProxy() == nullptr &&
+            (w->focusPolicy() & Qt::TabFocus) != 0)
+            controls.push_back(w);
+    }
+    bench.Tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    QStringList walk;
+    std::vector<QWidget*> visited;
+    for (std::size_t step = 0; step <= controls.size() + 1; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == bench.Tabs->tabBar()) break;
+        walk << focus->objectName();
+        visited.push_back(focus);
+    }
+    const std::string name = tab->objectName().toStdString() + state + ": " +
+                             walk.join(QStringLiteral(", ")).toStdString();
+    for (QWidget* control : controls) {
+        const auto seen = std::count(visited.begin(), visited.end(), control);
+        const auto* radio = qobject_cast<QRadioButton*>(control);
+        if (radio == nullptr || radio->isChecked()) {
+            EXPECT_EQ(seen, 1) << name << " visits " << control->objectName().toStdString();
+        }
+    }
+    for (std::size_t k = 1; k < visited.size(); ++k) {
+        const QRect a(visited[k - 1]->mapTo(tab, QPoint()), visited[k - 1]->size());
+        const QRect b(visited[k]->mapTo(tab, QPoint()), visited[k]->size());
+        const bool below = b.top() >= a.bottom() - 4;
+        const bool rightOnTheRow = b.top() < a.bottom() && b.left() >= a.right() - 4;
+        EXPECT_TRUE(below || rightOnTheRow)
+            << name << ": " << visited[k]->objectName().toStdString() << " after "
+            << visited[k - 1]->objectName().toStdString();
+    }
+}
+
+// Every tab as it opens; then the Cryptogram tab with a custom recipe over
+// finished data, whose session, padding, ATC and UN join the walk in place,
+// and with its Issuer script part open.
 TEST_F(Workbench, TabKeyFollowsTheReadingOrderOfEveryTab) {
     QApplication::setActiveWindow(bench);
     ASSERT_TRUE(QTest::qWaitForWindowActive(bench));
-    for (int i = 0; i < bench->Tabs->count(); ++i) {
-        bench->Tabs->setCurrentIndex(i);
-        QWidget* tab = bench->Tabs->widget(i);
-        std::vector<QWidget*> controls;
-        for (QWidget* w : tab->findChildren<QWidget*>()) {
-            if (w->isVisible() && w->isEnabled() && w->focusProxy() == nullptr &&
-                (w->focusPolicy() & Qt::TabFocus) != 0)
-                controls.push_back(w);
-        }
-        bench->Tabs->tabBar()->setFocus(Qt::TabFocusReason);
-        QStringList walk;
-        std::vector<QWidget*> visited;
-        for (std::size_t step = 0; step <= controls.size() + 1; ++step) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget* focus = QApplication::focusWidget();
-            if (focus == bench->Tabs->tabBar()) break;
-            walk << focus->objectName();
-            visited.push_back(focus);
-        }
-        const std::string name =
-            tab->objectName().toStdString() + ": " + walk.join(QStringLiteral(", ")).toStdString();
-        for (QWidget* control : controls) {
-            const auto seen = std::count(visited.begin(), visited.end(), control);
-            const auto* radio = qobject_cast<QRadioButton*>(control);
-            if (radio == nullptr || radio->isChecked()) {
-                EXPECT_EQ(seen, 1) << name << " visits " << control->objectName().toStdString();
-            }
-        }
-        for (std::size_t k = 1; k < visited.size(); ++k) {
-            const QRect a(visited[k - 1]->mapTo(tab, QPoint()), visited[k - 1]->size());
-            const QRect b(visited[k]->mapTo(tab, QPoint()), visited[k]->size());
-            const bool below = b.top() >= a.bottom() - 4;
-            const bool rightOnTheRow = b.top() < a.bottom() && b.left() >= a.right() - 4;
-            EXPECT_TRUE(below || rightOnTheRow)
-                << name << ": " << visited[k]->objectName().toStdString() << " after "
-                << visited[k - 1]->objectName().toStdString();
-        }
-    }
+    for (int i = 0; i < bench->Tabs->count(); ++i)
+        ExpectTabWalksInReadingOrder(*bench, bench->Tabs->widget(i), "");
+    TCryptogramTab& cryptogram = *bench->CryptogramTab;
+    cryptogram.Version->setCurrentText(QStringLiteral("custom"));
+    cryptogram.DataKind->setCurrentIndex(1);
+    ExpectTabWalksInReadingOrder(*bench, &cryptogram, " (custom, finished data)");
+    EXPECT_TRUE(cryptogram.Session->isEnabled() && cryptogram.Atc->isEnabled());
+    cryptogram.ShowScript->click();
+    ExpectTabWalksInReadingOrder(*bench, &cryptogram, " (script part open)");
+    EXPECT_TRUE(cryptogram.ShowScript->isChecked());
 }
 
 }  // namespace

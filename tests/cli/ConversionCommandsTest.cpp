@@ -11,6 +11,7 @@
 #include "cli/ConversionCommands.h"
 #include "codecs/UTBase64.h"
 #include "codecs/UTHHexUtilities.h"
+#include "tests/cli/CommandCases.h"
 #include "tests/cli/RunInProcess.h"
 #include "tests/support/RandomBytes.h"
 
@@ -18,72 +19,51 @@ namespace keymint {
 namespace {
 
 using testing::CliResult;
+using testing::ErrorCheck;
+using testing::RunCommandCases;
 using testing::RunInProcess;
-
-struct Case {
-    std::vector<std::string> args;
-    std::string input;  // standard input
-    int status;
-    std::string out;
-    std::string err;  // "" when standard error must stay empty
-};
-
-void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args) + " stdin " +
-                     ::testing::PrintToString(c.input));
-        const auto r = RunInProcess(c.args, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        if (c.status == 2) {
-            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-        } else {
-            EXPECT_EQ(r.err, c.err);
-        }
-    }
-}
 
 TEST(ConversionCommands, StrictTable) {
     const std::string binary("A\0\x1A\xFF\r\n", 6);
     // clang-format off
-    RunCases({
-        {{"hex-to-base64", "41 42 43"}, "", 0, "QUJD\n", ""},
-        {{"hex-to-base64", "41:42"}, "", 0, "QUI=\n", ""},
-        {{"hex-to-base64"}, "41\n42\n43\n", 0, "QUJD\n", ""},
-        {{"hex-to-base64", ""}, "", 0, "\n", ""},
-        {{"base64-to-hex", "QUJD"}, "", 0, "41 42 43\n", ""},
-        {{"base64-to-hex", "-"}, "QU\nJD\n", 0, "41 42 43\n", ""},
-        {{"base64-to-hex", " "}, "", 0, "\n", ""},
-        {{"ascii-to-hex", "AB\r\nC"}, "", 0, "41 42 0D 0A 43\n", ""},
-        {{"ascii-to-hex"}, binary, 0, "41 00 1A FF 0D 0A\n", ""},
-        {{"ascii-to-hex", ""}, "", 0, "\n", ""},
-        {{"hex-to-ascii", "41 42 00 43"}, "", 0, std::string("AB\0C", 4), ""},
-        {{"hex-to-ascii"}, "41 00 1A FF 0D 0A", 0, binary, ""},
-        {{"hex-to-base64", "zz"}, "", 1, "",
+    RunCommandCases({
+        {"", {"hex-to-base64", "41 42 43"}, "", 0, "QUJD\n", ""},
+        {"", {"hex-to-base64", "41:42"}, "", 0, "QUI=\n", ""},
+        {"", {"hex-to-base64"}, "41\n42\n43\n", 0, "QUJD\n", ""},
+        {"", {"hex-to-base64", ""}, "", 0, "\n", ""},
+        {"", {"base64-to-hex", "QUJD"}, "", 0, "41 42 43\n", ""},
+        {"", {"base64-to-hex", "-"}, "QU\nJD\n", 0, "41 42 43\n", ""},
+        {"", {"base64-to-hex", " "}, "", 0, "\n", ""},
+        {"", {"ascii-to-hex", "AB\r\nC"}, "", 0, "41 42 0D 0A 43\n", ""},
+        {"", {"ascii-to-hex"}, binary, 0, "41 00 1A FF 0D 0A\n", ""},
+        {"", {"ascii-to-hex", ""}, "", 0, "\n", ""},
+        {"", {"hex-to-ascii", "41 42 00 43"}, "", 0, std::string("AB\0C", 4), ""},
+        {"", {"hex-to-ascii"}, "41 00 1A FF 0D 0A", 0, binary, ""},
+        {"", {"hex-to-base64", "zz"}, "", 1, "",
          "keymint-cli hex-to-base64: hex text: character 1 ('z') is not a hex digit\n"},
-        {{"hex-to-ascii", "4"}, "", 1, "",
+        {"", {"hex-to-ascii", "4"}, "", 1, "",
          "keymint-cli hex-to-ascii: hex text: the hex digit at character 1 has no partner; hex digits go in pairs\n"},
-        {{"base64-to-hex", "QUJD!!"}, "", 1, "",
+        {"", {"base64-to-hex", "QUJD!!"}, "", 1, "",
          "keymint-cli base64-to-hex: Base64 text: character 5 ('!') is not a Base64 character\n"},
-        {{"base64-to-hex"}, "YWI=YWJj\n", 1, "",
+        {"", {"base64-to-hex"}, "YWI=YWJj\n", 1, "",
          "keymint-cli base64-to-hex: Base64 text: character 5 ('Y') follows the padding that ends the text\n"},
-        {{"ascii-to-hex", "a", "b"}, "", 2, "", "keymint-cli ascii-to-hex: too many arguments\n"},
-        {{"ascii-to-hex", "--lenient", "a"}, "", 2, "", "keymint-cli ascii-to-hex: unknown option --lenient\n"},
-        {{"hex-to-base64", "--format", "octal", "41"}, "", 2, "",
+        {"", {"ascii-to-hex", "a", "b"}, "", 2, "", "keymint-cli ascii-to-hex: too many arguments\n"},
+        {"", {"ascii-to-hex", "--lenient", "a"}, "", 2, "", "keymint-cli ascii-to-hex: unknown option --lenient\n"},
+        {"", {"hex-to-base64", "--format", "octal", "41"}, "", 2, "",
          "keymint-cli hex-to-base64: --format takes spaced, hex, base64 or raw\n"},
-    });
+    }, {}, ErrorCheck::Whole);
     // clang-format on
 }
 
 TEST(ConversionCommands, FormatsOverrideEachConversionsOwnOutput) {
     // clang-format off
-    RunCases({
-        {{"ascii-to-hex", "--format", "hex", "AB"}, "", 0, "4142\n", ""},
-        {{"ascii-to-hex", "--format=base64", "AB"}, "", 0, "QUI=\n", ""},
-        {{"base64-to-hex", "--format", "raw", "QUI="}, "", 0, "AB", ""},
-        {{"hex-to-base64", "--format", "spaced", "4142"}, "", 0, "41 42\n", ""},
-        {{"hex-to-ascii", "--format", "hex", "41 42"}, "", 0, "4142\n", ""},
-    });
+    RunCommandCases({
+        {"", {"ascii-to-hex", "--format", "hex", "AB"}, "", 0, "4142\n", ""},
+        {"", {"ascii-to-hex", "--format=base64", "AB"}, "", 0, "QUI=\n", ""},
+        {"", {"base64-to-hex", "--format", "raw", "QUI="}, "", 0, "AB", ""},
+        {"", {"hex-to-base64", "--format", "spaced", "4142"}, "", 0, "41 42\n", ""},
+        {"", {"hex-to-ascii", "--format", "hex", "41 42"}, "", 0, "4142\n", ""},
+    }, {}, ErrorCheck::Whole);
     // clang-format on
 }
 

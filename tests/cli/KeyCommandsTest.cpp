@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/CommandCases.h"
 #include "tests/cli/RunInProcess.h"
 #include "tests/support/Environment.h"
 #include "tests/support/TempDirectory.h"
@@ -16,6 +17,8 @@
 namespace keymint {
 namespace {
 
+using testing::ErrorCheck;
+using testing::RunCommandCases;
 using testing::RunInProcess;
 
 const std::string kKey = "0123456789ABCDEFFEDCBA9876543210";  // KCV 08 D7 B4 FB 62 9D 08 85
@@ -26,54 +29,33 @@ const std::string kVariantLines =
     "Encryption: 89 AB CD EF 01 23 45 67 76 54 32 10 FE DC BA 98\n"
     "PIN: CD EF 89 AB 45 67 01 23 32 10 76 54 BA 98 FE DC\n";
 
-struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-    std::string err;  // for status 2 the beginning of standard error
-};
-
-void RunCases(const std::vector<Case>& cases, const std::string& input = "") {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
-        const auto r = RunInProcess(c.args, input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        if (c.status == 2) {
-            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-        } else {
-            EXPECT_EQ(r.err, c.err);
-        }
-    }
-}
-
 TEST(KeyCommands, VariantsTable) {
     // clang-format off
-    RunCases({
-        {{"variants", kKey}, 0, kVariantLines, ""},
-        {{"variants", "01 23 45 67 89 ab cd ef fe dc ba 98 76 54 32 10"}, 0, kVariantLines, ""},
-        {{"variants", "--kcv", "--format", "hex", kKey}, 0,
+    RunCommandCases({
+        {"", {"variants", kKey}, "", 0, kVariantLines, ""},
+        {"", {"variants", "01 23 45 67 89 ab cd ef fe dc ba 98 76 54 32 10"}, "", 0, kVariantLines, ""},
+        {"", {"variants", "--kcv", "--format", "hex", kKey}, "", 0,
          "TC: 1032547698BADCFEEFCDAB8967452301 (KCV 8A6416)\n"
          "MAC Send: 23016745AB89EFCDDCFE98BA54761032 (KCV A08478)\n"
          "MAC Receive: 45670123CDEF89ABBA98FEDC32107654 (KCV E22229)\n"
          "Encryption: 89ABCDEF0123456776543210FEDCBA98 (KCV EB7A8D)\n"
          "PIN: CDEF89AB4567012332107654BA98FEDC (KCV 299CD2)\n", ""},
         // The method as every command spells it (CMAC values by openssl mac CMAC).
-        {{"variants", "--kcv", "--kcv-method", "cmac", "--format", "hex", kKey}, 0,
+        {"", {"variants", "--kcv", "--kcv-method", "cmac", "--format", "hex", kKey}, "", 0,
          "TC: 1032547698BADCFEEFCDAB8967452301 (KCV cmac CC1B23)\n"
          "MAC Send: 23016745AB89EFCDDCFE98BA54761032 (KCV cmac BE80C2)\n"
          "MAC Receive: 45670123CDEF89ABBA98FEDC32107654 (KCV cmac BD8D87)\n"
          "Encryption: 89ABCDEF0123456776543210FEDCBA98 (KCV cmac E1414C)\n"
          "PIN: CDEF89AB4567012332107654BA98FEDC (KCV cmac FC2AEC)\n", ""},
-        {{"variants", "", }, 1, "", "keymint-cli variants: key: 0 bytes, a double-length key has 16\n"},
-        {{"variants", kKey + "00"}, 1, "", "keymint-cli variants: key: 17 bytes, a double-length key has 16\n"},
-        {{"variants", kKey.substr(0, 30)}, 1, "", "keymint-cli variants: key: 15 bytes, a double-length key has 16\n"},
-        {{"variants", kKey + "0"}, 1, "",
+        {"", {"variants", "", }, "", 1, "", "keymint-cli variants: key: 0 bytes, a double-length key has 16\n"},
+        {"", {"variants", kKey + "00"}, "", 1, "", "keymint-cli variants: key: 17 bytes, a double-length key has 16\n"},
+        {"", {"variants", kKey.substr(0, 30)}, "", 1, "", "keymint-cli variants: key: 15 bytes, a double-length key has 16\n"},
+        {"", {"variants", kKey + "0"}, "", 1, "",
          "keymint-cli variants: key: the hex digit at character 33 has no partner; hex digits go in pairs\n"},
-        {{"variants", "--lenient", kKey + "0"}, 0, kVariantLines, ""},
-        {{"variants", "--lenient", "0123456789ABCDEF"}, 1, "", "keymint-cli variants: key: 8 bytes, a double-length key has 16\n"},
-        {{"variants", "--kcv", "--format", "raw", kKey}, 2, "", "keymint-cli variants: --kcv needs a text --format"},
-    });
+        {"", {"variants", "--lenient", kKey + "0"}, "", 0, kVariantLines, ""},
+        {"", {"variants", "--lenient", "0123456789ABCDEF"}, "", 1, "", "keymint-cli variants: key: 8 bytes, a double-length key has 16\n"},
+        {"", {"variants", "--kcv", "--format", "raw", kKey}, "", 2, "", "keymint-cli variants: --kcv needs a text --format"},
+    }, {kKey}, ErrorCheck::Whole);
     // clang-format on
     const auto raw = RunInProcess({"variants", "--format", "raw", kKey});
     EXPECT_EQ(raw.out.size(), 80u);
@@ -100,38 +82,38 @@ TEST(KeyCommands, VariantsJsonNamesEveryField) {
 
 TEST(KeyCommands, KcvTable) {
     // clang-format off
-    RunCases({
-        {{"kcv", "0123456789ABCDEF"}, 0, "D5 D4 4F\n", ""},
-        {{"kcv", kKey}, 0, "08 D7 B4\n", ""},
+    RunCommandCases({
+        {"", {"kcv", "0123456789ABCDEF"}, "", 0, "D5 D4 4F\n", ""},
+        {"", {"kcv", kKey}, "", 0, "08 D7 B4\n", ""},
         // K1 equal to K2 is single DES under K1.
-        {{"kcv", "0123456789ABCDEF0123456789ABCDEF"}, 0, "D5 D4 4F\n", ""},
-        {{"kcv", "--length", "2", kKey}, 0, "08 D7\n", ""},
-        {{"kcv", "--length=8", "--format", "hex", kKey}, 0, "08D7B4FB629D0885\n",
+        {"", {"kcv", "0123456789ABCDEF0123456789ABCDEF"}, "", 0, "D5 D4 4F\n", ""},
+        {"", {"kcv", "--length", "2", kKey}, "", 0, "08 D7\n", ""},
+        {"", {"kcv", "--length=8", "--format", "hex", kKey}, "", 0, "08D7B4FB629D0885\n",
          "keymint-cli kcv: warning: 8 bytes are longer than the 3 that the standard allows for a zeros check value\n"},
-        {{"kcv", "-q", "--length=8", "--format", "hex", kKey}, 0, "08D7B4FB629D0885\n", ""},
-        {{"kcv", "--length", "1", "--format", "base64", kKey}, 0, "CA==\n", ""},
-        {{"kcv", "--format", "raw", kKey}, 0, "\x08\xD7\xB4", ""},
-        {{"kcv", "--expect", "08 d7 b4", kKey}, 0, "08 D7 B4\n", ""},
-        {{"kcv", "--expect", "08D7", kKey}, 0, "08 D7\n", ""},  // its length is the default
-        {{"kcv", "--expect", "AABBCC", kKey}, 1, "",
+        {"", {"kcv", "-q", "--length=8", "--format", "hex", kKey}, "", 0, "08D7B4FB629D0885\n", ""},
+        {"", {"kcv", "--length", "1", "--format", "base64", kKey}, "", 0, "CA==\n", ""},
+        {"", {"kcv", "--format", "raw", kKey}, "", 0, "\x08\xD7\xB4", ""},
+        {"", {"kcv", "--expect", "08 d7 b4", kKey}, "", 0, "08 D7 B4\n", ""},
+        {"", {"kcv", "--expect", "08D7", kKey}, "", 0, "08 D7\n", ""},  // its length is the default
+        {"", {"kcv", "--expect", "AABBCC", kKey}, "", 1, "",
          "keymint-cli kcv: KCV mismatch: expected AA BB CC, computed 08 D7 B4\n"},
-        {{"kcv", "--expect", "08D7B4", "--length", "2", kKey}, 2, "",
+        {"", {"kcv", "--expect", "08D7B4", "--length", "2", kKey}, "", 2, "",
          "keymint-cli kcv: --expect gives 3 bytes but --length asks for 2\n"},
-        {{"kcv", "--expect", "08D7B4FB629D088500", kKey}, 1, "",
+        {"", {"kcv", "--expect", "08D7B4FB629D088500", kKey}, "", 1, "",
          "keymint-cli kcv: --expect: 9 bytes, a key check value has 1 to 8\n"},
-        {{"kcv", "--expect", "08D7B", kKey}, 1, "",
+        {"", {"kcv", "--expect", "08D7B", kKey}, "", 1, "",
          "keymint-cli kcv: --expect: the hex digit at character 5 has no partner; hex digits go in pairs\n"},
-        {{"kcv", "0123456789ABCD"}, 1, "",
+        {"", {"kcv", "0123456789ABCD"}, "", 1, "",
          "keymint-cli kcv: key: 7 bytes, a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); "
          "--key-type aes names a 16- or 24-byte AES key\n"},
-        {{"kcv", kKey + "00112233"}, 1, "",
+        {"", {"kcv", kKey + "00112233"}, "", 1, "",
          "keymint-cli kcv: key: 20 bytes, a key has 8 (DES), 16 or 24 (Triple-DES) or 32 (AES); "
          "--key-type aes names a 16- or 24-byte AES key\n"},
-        {{"kcv", "--length", "9", kKey}, 1, "", "keymint-cli kcv: --length 9: the check value of a tdes key has at most 8 bytes\n"},
-        {{"kcv", "--length", "17", kKey}, 1, "", "keymint-cli kcv: --length 17: the check value of a tdes key has at most 8 bytes\n"},
-        {{"kcv", "--length", "184467440737095516160", kKey}, 1, "", "keymint-cli kcv: --length 184467440737095516160: the check value of a tdes key has at most 8 bytes\n"},
-        {{"kcv", "--length", "03", kKey}, 2, "", "keymint-cli kcv: --length takes a whole number of bytes from 1\n"},
-    });
+        {"", {"kcv", "--length", "9", kKey}, "", 1, "", "keymint-cli kcv: --length 9: the check value of a tdes key has at most 8 bytes\n"},
+        {"", {"kcv", "--length", "17", kKey}, "", 1, "", "keymint-cli kcv: --length 17: the check value of a tdes key has at most 8 bytes\n"},
+        {"", {"kcv", "--length", "184467440737095516160", kKey}, "", 1, "", "keymint-cli kcv: --length 184467440737095516160: the check value of a tdes key has at most 8 bytes\n"},
+        {"", {"kcv", "--length", "03", kKey}, "", 2, "", "keymint-cli kcv: --length takes a whole number of bytes from 1\n"},
+    }, {kKey}, ErrorCheck::Whole);
     // clang-format on
     const auto json = RunInProcess({"kcv", "--json", "--length", "4", "0123456789ABCDEF"});
     ASSERT_EQ(json.status, 0);
@@ -149,30 +131,30 @@ TEST(KeyCommands, KcvOfEveryKeyTypeByBothMethods) {
     const std::string three = kKey + "0011223344556677";
     const std::string aes256 = kKey + kKey;
     // clang-format off
-    RunCases({
-        {{"kcv", three}, 0, "CB E6 A7\n", ""},
-        {{"kcv", "--kcv-method", "cmac", three}, 0, "CF B1 A5\n", ""},
-        {{"kcv", "--key-type", "aes", kKey}, 0, "20 90 A6\n", ""},
-        {{"kcv", "--key-type", "aes", "--length", "5", kKey}, 0, "20 90 A6 73 75\n", ""},
-        {{"kcv", "--key-type", "aes", "--kcv-method", "zeros", kKey}, 0, "D5 C8 25\n", ""},
-        {{"kcv", aes256}, 0, "8B 98 02\n", ""},
-        {{"kcv", "--key-type", "aes", "--length", "16", "--format", "hex", aes256}, 0,
+    RunCommandCases({
+        {"", {"kcv", three}, "", 0, "CB E6 A7\n", ""},
+        {"", {"kcv", "--kcv-method", "cmac", three}, "", 0, "CF B1 A5\n", ""},
+        {"", {"kcv", "--key-type", "aes", kKey}, "", 0, "20 90 A6\n", ""},
+        {"", {"kcv", "--key-type", "aes", "--length", "5", kKey}, "", 0, "20 90 A6 73 75\n", ""},
+        {"", {"kcv", "--key-type", "aes", "--kcv-method", "zeros", kKey}, "", 0, "D5 C8 25\n", ""},
+        {"", {"kcv", aes256}, "", 0, "8B 98 02\n", ""},
+        {"", {"kcv", "--key-type", "aes", "--length", "16", "--format", "hex", aes256}, "", 0,
          "8B98028C00E5CBDB224C3AFC88AD9458\n",
          "keymint-cli kcv: warning: 16 bytes are longer than the 5 that the standard allows for a cmac check value\n"},
-        {{"kcv", "--key-type", "aes", "--expect", "2090A6", kKey}, 0, "20 90 A6\n", ""},
-        {{"kcv", "--kcv-method", "cmac", "--expect-kcv", "CFB1A5", three}, 0, "CF B1 A5\n", ""},
-        {{"kcv", "--expect-kcv", "CFB1A5", three}, 1, "",
+        {"", {"kcv", "--key-type", "aes", "--expect", "2090A6", kKey}, "", 0, "20 90 A6\n", ""},
+        {"", {"kcv", "--kcv-method", "cmac", "--expect-kcv", "CFB1A5", three}, "", 0, "CF B1 A5\n", ""},
+        {"", {"kcv", "--expect-kcv", "CFB1A5", three}, "", 1, "",
          "keymint-cli kcv: key: KCV mismatch: expected CF B1 A5, computed CB E6 A7\n"},
-        {{"kcv", "--key-type", "tdes", "0123456789ABCDEF"}, 1, "",
+        {"", {"kcv", "--key-type", "tdes", "0123456789ABCDEF"}, "", 1, "",
          "keymint-cli kcv: key: 8 bytes, --key-type tdes takes 16 or 24 bytes\n"},
-        {{"kcv", "--key-type", "des", kKey}, 1, "", "keymint-cli kcv: key: 16 bytes, --key-type des takes 8 bytes\n"},
-        {{"kcv", "--key-type", "aes", "0123456789ABCDEF"}, 1, "",
+        {"", {"kcv", "--key-type", "des", kKey}, "", 1, "", "keymint-cli kcv: key: 16 bytes, --key-type des takes 8 bytes\n"},
+        {"", {"kcv", "--key-type", "aes", "0123456789ABCDEF"}, "", 1, "",
          "keymint-cli kcv: key: 8 bytes, --key-type aes takes 16, 24 or 32 bytes\n"},
-        {{"kcv", "--kcv-method", "cmac", "0123456789ABCDEF"}, 1, "",
+        {"", {"kcv", "--kcv-method", "cmac", "0123456789ABCDEF"}, "", 1, "",
          "keymint-cli kcv: --kcv-method cmac: CMAC takes a Triple-DES or AES key, not DES\n"},
-        {{"kcv", "--key-type", "3des", kKey}, 2, "", "keymint-cli kcv: --key-type takes des, tdes or aes\n"},
-        {{"kcv", "--kcv-method", "ZEROS", kKey}, 2, "", "keymint-cli kcv: --kcv-method takes zeros or cmac\n"},
-    });
+        {"", {"kcv", "--key-type", "3des", kKey}, "", 2, "", "keymint-cli kcv: --key-type takes des, tdes or aes\n"},
+        {"", {"kcv", "--kcv-method", "ZEROS", kKey}, "", 2, "", "keymint-cli kcv: --kcv-method takes zeros or cmac\n"},
+    }, {kKey}, ErrorCheck::Whole);
     // clang-format on
     const auto json = RunInProcess({"kcv", "--json", "--key-type", "aes", kKey});
     ASSERT_EQ(json.status, 0);
@@ -223,20 +205,20 @@ TEST_F(KeyOptions, ProblemsNameThePlaceOfTheKeyButNeverTheKey) {
     const std::string big = (dir / "big.hex").string();
     testing::WriteFile(big, std::string(5000, '0'));
     // clang-format off
-    RunCases({
-        {{"kcv", "--key-file", keyFile}, 1, "",
+    RunCommandCases({
+        {"", {"kcv", "--key-file", keyFile}, std::string(5000, '0'), 1, "",
          "keymint-cli kcv: key file " + keyFile + ": the hex digit at character 33 has no partner; hex digits go in pairs\n"},
-        {{"kcv", "--key-file", missing}, 1, "", "keymint-cli kcv: key file " + missing + ": No such file or directory\n"},
-        {{"kcv", "--key-file", dir.Path().string()}, 1, "", "keymint-cli kcv: key file " + dir.Path().string() + ": Is a directory\n"},
-        {{"kcv", "--key-file", big}, 1, "", "keymint-cli kcv: key file " + big + ": more than 4096 bytes, too long for a key\n"},
-        {{"kcv", "--key-env", "KEYMINT_NO_SUCH_VARIABLE"}, 1, "", "keymint-cli kcv: key variable KEYMINT_NO_SUCH_VARIABLE: not set\n"},
-        {{"kcv", "--key-env", "KEYMINT_TEST_KEY", "--key-file", keyFile}, 2, "",
+        {"", {"kcv", "--key-file", missing}, std::string(5000, '0'), 1, "", "keymint-cli kcv: key file " + missing + ": No such file or directory\n"},
+        {"", {"kcv", "--key-file", dir.Path().string()}, std::string(5000, '0'), 1, "", "keymint-cli kcv: key file " + dir.Path().string() + ": Is a directory\n"},
+        {"", {"kcv", "--key-file", big}, std::string(5000, '0'), 1, "", "keymint-cli kcv: key file " + big + ": more than 4096 bytes, too long for a key\n"},
+        {"", {"kcv", "--key-env", "KEYMINT_NO_SUCH_VARIABLE"}, std::string(5000, '0'), 1, "", "keymint-cli kcv: key variable KEYMINT_NO_SUCH_VARIABLE: not set\n"},
+        {"", {"kcv", "--key-env", "KEYMINT_TEST_KEY", "--key-file", keyFile}, std::string(5000, '0'), 2, "",
          "keymint-cli kcv: give the key once: KEY, --key-file or --key-env\n"},
-        {{"kcv", "--key-env", "KEYMINT_TEST_KEY", kKey}, 2, "", "keymint-cli kcv: too many arguments\n"},
-        {{"kcv", "-"}, 1, "", "keymint-cli kcv: key: more than 4096 bytes on standard input, too long for a key\n"},
-        {{"encrypt", "--key-file", "-"}, 2, "", "keymint-cli encrypt: standard input cannot give both the key and the message\n"},
-        {{"decrypt", "-", "-"}, 2, "", "keymint-cli decrypt: standard input cannot give both the key and the cipher text\n"},
-    }, std::string(5000, '0'));
+        {"", {"kcv", "--key-env", "KEYMINT_TEST_KEY", kKey}, std::string(5000, '0'), 2, "", "keymint-cli kcv: too many arguments\n"},
+        {"", {"kcv", "-"}, std::string(5000, '0'), 1, "", "keymint-cli kcv: key: more than 4096 bytes on standard input, too long for a key\n"},
+        {"", {"encrypt", "--key-file", "-"}, std::string(5000, '0'), 2, "", "keymint-cli encrypt: standard input cannot give both the key and the message\n"},
+        {"", {"decrypt", "-", "-"}, std::string(5000, '0'), 2, "", "keymint-cli decrypt: standard input cannot give both the key and the cipher text\n"},
+    }, {kKey}, ErrorCheck::Whole);
     // clang-format on
 }
 

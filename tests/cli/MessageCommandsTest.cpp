@@ -5,43 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/CommandCases.h"
 #include "tests/cli/RunInProcess.h"
 
 namespace keymint {
 namespace {
 
+using testing::ErrorCheck;
+using testing::RunCommandCases;
 using testing::RunInProcess;
 
 const std::string kKey = "0123456789ABCDEFFEDCBA9876543210";
 const std::string kShortKey = "0123456789ABCDEFFEDCBA98765432";  // 15 bytes
 const std::string kAbcCipher = "88 0F 0D 04 F0 2E C4 D8";
 
-struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    std::string input;  // standard input
-    int status;
-    std::string out;
-    std::string err;
-};
-
-void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto r = RunInProcess(c.args, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        if (c.status == 2) {
-            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;  // the usage follows
-        } else {
-            EXPECT_EQ(r.err, c.err);
-        }
-    }
-}
-
 TEST(MessageCommands, EncryptTable) {
     // clang-format off
-    RunCases({
+    RunCommandCases({
         {"text argument", {"encrypt", kKey, "abc"}, "", 0, kAbcCipher + "\n", ""},
         {"hex argument", {"encrypt", "--hex", kKey, "61 62 63"}, "", 0, kAbcCipher + "\n", ""},
         {"standard input", {"encrypt", kKey}, "abc", 0, kAbcCipher + "\n", ""},
@@ -75,13 +55,13 @@ TEST(MessageCommands, EncryptTable) {
         {"formats", {"encrypt", "--format", "base64", kKey, "abc"}, "", 0, "iA8NBPAuxNg=\n", ""},
         {"standard input is bounded", {"encrypt", kKey}, std::string(16385, 'x'), 1, "",
          "keymint-cli encrypt: message: more than 16384 bytes on standard input, far more than a message can take\n"},
-    });
+    }, {kKey, kShortKey}, ErrorCheck::Whole);
     // clang-format on
 }
 
 TEST(MessageCommands, DecryptTable) {
     // clang-format off
-    RunCases({
+    RunCommandCases({
         {"hex argument", {"decrypt", kKey, kAbcCipher}, "", 0, "61 62 63\n", ""},
         {"raw text", {"decrypt", "--text", kKey, kAbcCipher}, "", 0, "abc", ""},
         {"standard input", {"decrypt", kKey}, kAbcCipher + "\n", 0, "61 62 63\n", ""},
@@ -100,7 +80,7 @@ TEST(MessageCommands, DecryptTable) {
         {"cipher text leniently", {"decrypt", "--lenient", kKey, "880F0D04F02EC4D8 0"}, "", 0, "61 62 63\n", ""},
         {"text and format", {"decrypt", "--text", "--format", "hex", kKey, kAbcCipher}, "", 2, "",
          "keymint-cli decrypt: --text is --format raw; give one of them\n" + std::string("Usage")},
-    });
+    }, {kKey, kShortKey}, ErrorCheck::Whole);
     // clang-format on
 }
 
@@ -116,7 +96,7 @@ TEST(MessageCommands, PaddingThatIsNotSoundIsReportedAndExitThreeWhenStrict) {
     const std::string nonZeroProblem =
         "padding: 4 bytes after the last 80 (byte 4 of 8) are not all 00" + hint;
     // clang-format off
-    RunCases({
+    RunCommandCases({
         {"no marker", {"decrypt", kKey, noMarker}, "", 0, "\n",
          "keymint-cli decrypt: warning: " + noMarkerProblem},
         {"no marker, quiet", {"decrypt", "-q", kKey, noMarker}, "", 0, "\n", ""},
@@ -133,7 +113,7 @@ TEST(MessageCommands, PaddingThatIsNotSoundIsReportedAndExitThreeWhenStrict) {
         {"empty cipher text", {"decrypt", kKey, ""}, "", 0, "\n",
          "keymint-cli decrypt: warning: padding: no 80 byte in the 0 bytes decrypted, so the message is empty" + hint},
         {"sound padding, strict", {"decrypt", "--strict-padding", kKey, kAbcCipher}, "", 0, "61 62 63\n", ""},
-    });
+    }, {kKey, kShortKey}, ErrorCheck::Whole);
     // clang-format on
 }
 
