@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "cipher/Desunit2.h"
@@ -50,24 +51,17 @@ const char kDesFileUsage[] =
     "INPUT \"-\" is standard input, OUTPUT \"-\" standard output.\n"
     "The output has no header. In ecb and cbc it is the input zero-filled to a\n"
     "whole number of 8-byte blocks, so decrypting gives those zero bytes back;\n"
-    "in cfb it has the input's length. A regular OUTPUT, or a new one, is\n"
-    "written to a temporary file next to it and only replaced when the run\n"
-    "succeeds, keeping its mode, owner and group (a new OUTPUT gets mode 0600);\n"
-    "an OUTPUT you could not write, or whose owner or group cannot be kept, is\n"
-    "refused before anything is written. The temporary file has no name until\n"
-    "the end where the file system allows it, so that only a SIGKILL in the\n"
-    "instant an existing OUTPUT is replaced can leave it behind; else every\n"
-    "signal that ends the run, but SIGKILL, removes it. A symbolic link in\n"
-    "OUTPUT's path is followed; in a world-writable sticky directory (/tmp)\n"
-    "only a link of yours or of the directory's owner, as the kernel's\n"
-    "protected_symlinks rule has it, for a folder's name as for the file's.\n"
-    "A link to a file is written through to it. Any other OUTPUT (a device, a\n"
-    "FIFO, standard output) is written directly, and what was written before a\n"
-    "failure stays. OUTPUT must not be INPUT.\n";
+    "in cfb it has the input's length. OUTPUT must not be INPUT.\n";
+
+// The usage with how this system's OutputTarget writes OUTPUT.
+const char* DesFileUsage() {
+    static const std::string usage = std::string(kDesFileUsage) + OutputWritingHelp();
+    return usage.c_str();
+}
 
 const CommandShape kDesFileShape{
     .name = kCommand,
-    .usage = kDesFileUsage,
+    .usage = DesFileUsage(),
     .options = {{"--mode", true}, {"--iv", true}, {"--max-bytes", true}},
     .minPositionals = 3,
     .maxPositionals = 3,
@@ -278,7 +272,7 @@ const CliCommand kDesFileCommand{
     .name = "des-file",
     .synopsis = "des-file encrypt|decrypt --mode ecb|cbc|cfb [OPTION]... INPUT OUTPUT",
     .summary = "single DES over a file, for legacy data only",
-    .usage = kDesFileUsage,
+    .usage = DesFileUsage(),
     .run = RunDesFile,
 };
 

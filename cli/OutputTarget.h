@@ -50,6 +50,10 @@
 
 namespace keymint {
 
+// How OUTPUT is written on this system, for the usage of the commands that
+// write files: a paragraph of lines of at most 76 characters.
+const char* OutputWritingHelp();
+
 class OutputTarget {
 public:
     enum class Temporary : std::uint8_t {

@@ -212,6 +212,23 @@ bool ProcFdAvailable() { return ::access("/proc/self/fd", X_OK) == 0; }
 
 }  // namespace
 
+const char* OutputWritingHelp() {
+    return "A regular OUTPUT, or a new one, is written to a temporary file next to\n"
+           "it and only replaced when the run succeeds, keeping its mode, owner and\n"
+           "group (a new OUTPUT gets mode 0600); an OUTPUT you could not write, or\n"
+           "whose owner or group cannot be kept, is refused before anything is\n"
+           "written. The temporary file has no name until the end where the file\n"
+           "system allows it, so that only a SIGKILL in the instant an existing\n"
+           "OUTPUT is replaced can leave it behind; else every signal that ends the\n"
+           "run, but SIGKILL, removes it. A symbolic link in OUTPUT's path is\n"
+           "followed; in a world-writable sticky directory (/tmp) only a link of\n"
+           "yours or of the directory's owner, as the kernel's protected_symlinks\n"
+           "rule has it, for a folder's name as for the file's. A link to a file is\n"
+           "written through to it. Any other OUTPUT (a device, a FIFO, standard\n"
+           "output) is written directly, and what was written before a failure\n"
+           "stays.\n";
+}
+
 OutputTarget::OutputTarget(std::string path, Temporary temporary) : FPath(std::move(path)) {
     const int named = NamedDescriptor(FPath);
     if (named >= 0) {

@@ -14,6 +14,8 @@
 //     first with EACCES, as on POSIX systems. A link (a symbolic link or a
 //     junction, any reparse point) is followed to the file it names, which
 //     is what is replaced; the link stays a link.
+// A missing folder on the way, or a file where a folder should be, is
+// named as on POSIX systems ("cannot open 'no-such-dir'").
 // Names are UTF-8 and go to the system as UTF-16 (cipher/WindowsCalls.h),
 // in the "\\?\" form when they are 260 characters or longer. Ctrl+C,
 // Ctrl+Break and closing the console remove the temporary file
@@ -102,7 +104,49 @@ std::string Narrow(const std::wstring& wide) {
     return utf8;
 }
 
+// The first folder on OUTPUT's path that stops it, spelled as the user gave
+// it, with ENOENT when it does not exist or ENOTDIR when it is no folder:
+// what the POSIX side's walk names. False when each folder is there, and
+// for "\\server\share\..." and "\\?\..." paths, which keep the system's
+// message about the whole path.
+bool BlockingFolder(const std::string& path, std::string& folder, int& error) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return false;
+    for (std::size_t end = path.find_first_of("\\/"); end != std::string::npos;
+         end = path.find_first_of("\\/", end + 1)) {
+        folder = path.substr(0, end);
+        // The root of the drive or of the path, or a doubled separator.
+        if (folder.empty() || separator(folder.back()) || folder.back() == ':') continue;
+        std::wstring name;
+        if (!SystemPath(folder, name)) return false;
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            error = ErrnoFromWindowsError(GetLastError());
+            return true;
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            error = ENOTDIR;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+const char* OutputWritingHelp() {
+    return "A file OUTPUT, or a new one, is written to a temporary file\n"
+           "\".NAME.keymint-XXXXXX\" next to it and only put in its place when the run\n"
+           "succeeds, keeping its attributes and access rights (a new OUTPUT gets\n"
+           "the rights its folder gives new files); a read-only OUTPUT, or one you\n"
+           "may not write, is refused before anything is written. Ctrl+C,\n"
+           "Ctrl+Break and closing the console remove the temporary file; a run\n"
+           "ended from the Task Manager leaves it behind. A symbolic link or\n"
+           "junction in OUTPUT's path is followed; a link to a file is written\n"
+           "through to it. A device (NUL, CON, COM1, ...), a named pipe and\n"
+           "standard output are written directly, and what was written before a\n"
+           "failure stays.\n";
+}
 
 OutputTarget::OutputTarget(std::string path, Temporary) : FPath(std::move(path)) {
     if (FPath == "-") {
@@ -122,6 +166,14 @@ OutputTarget::OutputTarget(std::string path, Temporary) : FPath(std::move(path))
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
+        std::string folder;
+        int folderError = 0;
+        if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY) {
+            if (BlockingFolder(FPath, folder, folderError)) {
+                throw std::system_error(folderError, std::generic_category(),
+                                        "cannot open '" + ShownText(folder) + "'");
+            }
+        }
         if (error != ERROR_FILE_NOT_FOUND) {
             errno = ErrnoFromWindowsError(error);
             Fail("cannot open");
