@@ -33,6 +33,11 @@ struct TControlDefinition {
     int TabOrder;         // -1: no tab stop
 };
 
+// The version the window's caption names, "Orvessa Keymint Version 1.3":
+// part of the window as it is defined, whatever the release of the program
+// (KeymintVersion.h) that shows it.
+inline constexpr const char* kForm1CaptionVersion = "1.3";
+
 inline constexpr int kDesignClientWidth = 1140;
 inline constexpr int kDesignClientHeight = 866;
 

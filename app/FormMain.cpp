@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <stdexcept>
 
-#include "KeymintVersion.h"
 #include "app/Artwork.h"
 #include "app/FieldLook.h"
 #include "app/FormControls.h"
@@ -194,7 +193,7 @@ void TForm1::FormCreate(TObject*) {
     if (Width() < widthBound) SetWidth(widthBound);
     const int heightBound = Button1->Top() + Button1->Height() + 50;
     if (Height() < heightBound) SetHeight(heightBound);
-    SetCaption(Caption() + " Version " + kVersionMajorMinor);
+    SetCaption(Caption() + " Version " + kForm1CaptionVersion);
 }
 
 void TForm1::FormResize(TObject*) {

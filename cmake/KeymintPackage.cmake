@@ -8,6 +8,7 @@ set(KEYMINT_MAINTAINER "Keymint developers <keymint@example.org>")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME keymint)
+set(CPACK_PACKAGE_VERSION ${KEYMINT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Keymint developers")
 set(CPACK_PACKAGE_CONTACT "${KEYMINT_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://example.org/keymint)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "KeymintVersion.h"
 #include "app/MainMenu.h"
 #include "tests/app/WindowFixture.h"
 
@@ -299,7 +300,7 @@ TEST_F(WindowBars, AboutShowsVersionLicenceAndMasks) {
     ASSERT_EQ(ShownBoxes().size(), 1u);
     const QString text = ShownBoxes()[0].Text;
     EXPECT_EQ(ShownBoxes()[0].Kind, TBoxKind::About);
-    EXPECT_TRUE(text.contains(QLatin1String("Version 1.3.0")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Version ") + QLatin1String(kVersion)));
     EXPECT_TRUE(text.contains(QLatin1String("Apache-2.0")));
     for (const char* row : {"<td>TC</td><td>1111</td>", "<td>MAC Send</td><td>2222</td>",
                             "<td>MAC Receive</td><td>4444</td>", "<td>Encryption</td><td>8888</td>",

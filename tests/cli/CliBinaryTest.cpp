@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "KeymintVersion.h"
 #include "codecs/UTHHexUtilities.h"
 #include "tests/cli/ProcessRun.h"
 #include "tests/support/RandomBytes.h"
@@ -207,7 +208,7 @@ TEST_F(CliBinaryFiles, ExitStatuses) {
             EXPECT_NE(r.err.find("Usage: keymint-cli"), std::string::npos) << r.err;
         }
     }
-    EXPECT_EQ(Cli({"--version"}).out, "keymint-cli 1.3.0\n");
+    EXPECT_EQ(Cli({"--version"}).out, std::string("keymint-cli ") + kVersion + "\n");
 }
 
 TEST(CliBinary, StandardStreamsCarryEveryByteUnchanged) {

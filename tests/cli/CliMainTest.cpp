@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "KeymintVersion.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUsage.h"
 #include "tests/cli/RunInProcess.h"
@@ -21,8 +24,11 @@ TEST(CliMain, HelpAndVersionGoToStandardOutput) {
     for (const char* option : {"--version", "-V"}) {
         const auto version = RunInProcess({option});
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, "keymint-cli 1.3.0\n");
+        EXPECT_EQ(version.out, std::string("keymint-cli ") + kVersion + "\n");
     }
+    // A release's number, or the last release's with "+dev" after it.
+    EXPECT_TRUE(std::regex_match(kVersion, std::regex(R"([0-9]+\.[0-9]+\.[0-9]+(\+dev)?)")))
+        << kVersion;
 
     const auto help = RunInProcess({"--help"});
     EXPECT_EQ(help.status, 0);

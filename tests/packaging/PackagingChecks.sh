@@ -20,7 +20,8 @@ png_size() {
     od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
 }
 
-# check_tree ROOT VERSION: ROOT is the installed /usr.
+# check_tree ROOT VERSION: ROOT is the installed /usr, VERSION what
+# --version says.
 check_tree() {
     local root=$1 version=$2
 
@@ -44,8 +45,9 @@ check_tree() {
     if [ -f "$metainfo" ]; then
         appstreamcli validate --no-net "$metainfo" >/dev/null ||
             fail "appstreamcli validate --no-net rejects $metainfo: $(appstreamcli validate --no-net "$metainfo" 2>&1)"
-        grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metainfo" ||
-            fail "the metainfo has no release $version"
+        # The release a development version ("1.4.0+dev") follows.
+        grep -q "<release version=\"${version%+dev}\" date=\"[0-9-]*\"" "$metainfo" ||
+            fail "the metainfo has no release ${version%+dev}"
     else
         fail "metainfo $metainfo is missing"
     fi
