@@ -22,7 +22,8 @@
 #   ./keymint.sh windows cross-build keymint-cli.exe and the tests of the core
 #                        and the command line with mingw-w64, run them under
 #                        Wine, compare the .exe with the Linux program on the
-#                        README's examples and pack the zip
+#                        README's examples, pack the zip and run the examples
+#                        of its README-windows.txt through cmd
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -293,7 +294,9 @@ cmd_windows() {
     fi
     # The tree's default target is keymint-cli and every test binary that the
     # Windows build defines, so that each test CTest lists there is built.
-    phase "build $WINDOWS_BUILD_DIR" cmake --build "$WINDOWS_BUILD_DIR"
+    # As many compile jobs as the machine has cores (Ninja's default is two
+    # more).
+    phase "build $WINDOWS_BUILD_DIR" cmake --build "$WINDOWS_BUILD_DIR" --parallel "$(nproc)"
     # Wine sets up its prefix on first use; done once here, it is not
     # counted against the first test. One Wine server serves every run that
     # follows, rather than one started for each, and ends with the command.
@@ -311,6 +314,8 @@ cmd_windows() {
     trap 'wineserver -k 2>/dev/null || true' EXIT
     phase "ctest $WINDOWS_BUILD_DIR (Wine)" \
         ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+    # The zip of an earlier version goes first: one zip is left, this one.
+    rm -f "$WINDOWS_BUILD_DIR"/keymint-cli-*-win64.zip
     phase "zip" cmake --build "$WINDOWS_BUILD_DIR" --target windows-zip >/dev/null
     local zip unpacked=$WINDOWS_BUILD_DIR/unpacked
     zip=$(realpath "$WINDOWS_BUILD_DIR"/keymint-cli-*-win64.zip)
@@ -319,7 +324,8 @@ cmd_windows() {
     # The zip's .exe against the Linux program: the test command's build, or
     # the run command's.
     configure "$BUILD_DIR" -DKEYMINT_BUILD_TESTS=OFF "${SHIPPED_TREE_OPTIONS[@]}"
-    phase "build $BUILD_DIR keymint-cli" cmake --build "$BUILD_DIR" --target keymint-cli
+    phase "build $BUILD_DIR keymint-cli" cmake --build "$BUILD_DIR" --target keymint-cli \
+        --parallel "$(nproc)"
     phase "compare with Linux" scripts/windows-check.sh \
         "$BUILD_DIR/cli/keymint-cli" "$unpacked/keymint-cli.exe"
     say "$zip"

@@ -16,7 +16,8 @@
 #     alone (adding the host's whole /usr/include would put glibc's headers
 #     before mingw-w64's).
 # Every program is linked statically: the .exe needs no DLL beside it other
-# than the system's. The zip target packs it with the README and LICENSE.
+# than the system's. The zip target packs it with README-windows.txt and
+# LICENSE.
 
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   message(FATAL_ERROR "On Windows, Keymint builds with mingw-w64's GCC (docs/windows.md)")
@@ -28,25 +29,32 @@ set(KEYMINT_SANITIZE OFF CACHE BOOL "" FORCE)
 # The APIs of Windows 10 (BCryptHash among them); UTF-16 names throughout.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 add_link_options(-static)
+# Stripped of debug information and symbols as shipped (Release); other
+# build types keep theirs.
+add_link_options($<$<CONFIG:Release,MinSizeRel>:-s>)
 # GCC 12's libstdc++ string concatenation, inlined at -O2 into the mingw-w64
 # build, draws false reports of overlapping or overflowing copies
 # (-Wrestrict, -Wstringop-overflow) in code that concatenates strings;
 # they are off there.
 add_compile_options(-Wno-restrict -Wno-stringop-overflow)
 
-# cmake --build build-windows --target windows-zip
-set(KEYMINT_WINDOWS_ZIP keymint-cli-${PROJECT_VERSION}-win64.zip)
+# cmake --build build-windows --target windows-zip: keymint-cli.exe,
+# README-windows.txt (packaging/, with CR LF line ends) and LICENSE.
+# (Called at the end of the top CMakeLists.txt, once KEYMINT_VERSION is set.)
 function(keymint_windows_zip)
+  set(KEYMINT_WINDOWS_ZIP keymint-cli-${KEYMINT_VERSION}-win64.zip)
   set(stage ${PROJECT_BINARY_DIR}/zip)
+  set(readme ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt)
   add_custom_target(windows-zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${PROJECT_BINARY_DIR}/${KEYMINT_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:keymint-cli> ${PROJECT_SOURCE_DIR}/README.md
-            ${PROJECT_SOURCE_DIR}/LICENSE ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:keymint-cli> ${PROJECT_SOURCE_DIR}/LICENSE ${stage}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${readme} -DOUTPUT=${stage}/README-windows.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/KeymintCrLf.cmake
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf
             ${PROJECT_BINARY_DIR}/${KEYMINT_WINDOWS_ZIP} --format=zip
-            keymint-cli.exe README.md LICENSE
-    DEPENDS keymint-cli
+            keymint-cli.exe README-windows.txt LICENSE
+    DEPENDS keymint-cli ${readme}
     COMMENT "Packing ${KEYMINT_WINDOWS_ZIP}"
     VERBATIM)
 endfunction()

@@ -9,7 +9,10 @@
 #      line count.
 #   2. what Windows adds (drive letters, UNC paths, device names, long
 #      paths, names outside the console's code page), each with the result
-#      it must give.
+#      it must give;
+#   3. README-windows.txt beside the .exe, as the zip holds it: CR LF line
+#      ends, and every example run through cmd under Wine giving the output
+#      shown; the zip holds that, the .exe and LICENSE, nothing else.
 # One line per difference or failure; exit status 1 if there was any.
 #
 #   scripts/windows-check.sh LINUX_KEYMINT_CLI WINDOWS_KEYMINT_CLI_EXE
@@ -62,6 +65,8 @@ own=(
     'keymint-cli des-file encrypt --mode cbc --key 0123456789ABCDEF --iv 0011223344556677 plain.bin plain.bin'
     'keymint-cli des-file encrypt --mode cbc --key 0123456789ABCDEF --iv 0011223344556677 no-such-file out2.bin; ls out2.bin'
     'keymint-cli des-file encrypt --mode cbc --key 0123456789ABCDEF --iv 0011223344556677 plain.bin folder'
+    'keymint-cli des-file encrypt --mode cbc --key 0123456789ABCDEF --iv 0011223344556677 --quiet plain.bin no-such-dir/deeper/out.bin'
+    'keymint-cli des-file encrypt --mode cbc --key 0123456789ABCDEF --iv 0011223344556677 --quiet plain.bin plain.bin/out.bin'
 )
 random_output='key generate|key-block wrap'
 # Wine's CNG (unlike Windows') has no RSA without padding, which offline
@@ -192,8 +197,81 @@ expect 0 "" "${des[@]}" plain.bin link.bin
 [ -L "$windows_dir/link.bin" ] && cmp -s "$windows_dir/out-target.bin" "$windows_dir/out.bin" ||
     fail "a link as OUTPUT was not written through to its target"
 
+# des-file's usage tells how Windows writes OUTPUT, not how Linux does.
+help=$(wine "$exe" des-file --help 2>&1)
+grep -qE 'SIGKILL|0600|/tmp|symbolic link in' <<<"$help" && fail "des-file --help describes Linux"
+grep -q 'Ctrl+C' <<<"$help" || fail "des-file --help does not say what Ctrl+C does to OUTPUT"
+
+# --- README-windows.txt. An example is a paragraph of lines indented by two
+# blanks that begins with a prompt: cmd's "C:\keymint> " or PowerShell's
+# "PS C:\keymint> ". Each line with a prompt is a command; the other lines
+# are the output, standard output and error as the console shows them ("..."
+# last: the output begins with the lines above it). The cmd examples run in
+# one batch, in one folder with the .exe; PowerShell, which Wine lacks, is
+# held to the output of the cmd example before it.
+package=$(dirname "$exe")
+readme=$package/README-windows.txt
+[ "$(cd "$package" && ls | sort | tr '\n' ' ')" = "LICENSE README-windows.txt keymint-cli.exe " ] ||
+    fail "the zip holds $(cd "$package" && ls | tr '\n' ' '), not keymint-cli.exe, README-windows.txt and LICENSE"
+[ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || fail "README-windows.txt has lines without CR LF"
+cmd_commands=() cmd_outputs=() ps_outputs=()
+kind='' commands='' output=''
+end_example() {
+    case $kind in
+        cmd) cmd_commands+=("$commands") cmd_outputs+=("$output") ;;
+        ps) ps_outputs[${#cmd_outputs[@]} - 1]=$output ;;
+    esac
+    kind='' commands='' output=''
+}
+while IFS= read -r line; do
+    line=${line%$'\r'}
+    if [[ $line == '  C:\keymint> '* || $line == '  PS C:\keymint> '* ]]; then
+        new=cmd
+        [[ $line == '  PS '* ]] && new=ps
+        [ "$new" = "$kind" ] || end_example
+        kind=$new
+        commands+=${line#*keymint> }$'\n'
+    elif [ -n "$kind" ] && [[ $line == '  '[!\ ]* ]]; then
+        output+=${line#  }$'\n'
+    else
+        end_example
+    fi
+done <"$readme"
+end_example
+[ ${#cmd_commands[@]} -ge 11 ] || fail "README-windows.txt has ${#cmd_commands[@]} cmd examples, not help and ten"
+examples_dir=$work/readme-windows
+mkdir -p "$examples_dir"
+cp "$exe" "$examples_dir/"
+{
+    printf '@echo off\r\n'
+    for i in "${!cmd_commands[@]}"; do
+        printf 'echo ::example %d::\r\n' "$i"
+        printf '%s' "${cmd_commands[$i]}" | sed 's/$/\r/'
+    done
+    printf 'echo ::example end::\r\n'
+} >"$examples_dir/examples.bat"
+(cd "$examples_dir" && wine cmd /c examples.bat </dev/null >"$work/readme-windows.out" 2>&1)
+tr -d '\r' <"$work/readme-windows.out" >"$work/readme-windows.lf"
+for i in "${!cmd_commands[@]}"; do
+    got=$(sed -n "/^::example $i::\$/,/^::example /p" "$work/readme-windows.lf" | sed '1d;$d')
+    want=${cmd_outputs[$i]%$'\n'}
+    first=${cmd_commands[$i]%%$'\n'*}
+    if [[ $want == *$'\n...' || $want == '...' ]]; then
+        want=${want%...}
+        want=${want%$'\n'}
+        [ "${got:0:${#want}}" = "$want" ] || fail "README-windows.txt: the output does not begin as shown: $first"$'\n'"$got"
+    elif [ "$got" != "$want" ]; then
+        fail "README-windows.txt: not the output shown: $first"$'\n'"$got"
+    fi
+    if [ -z "${ps_outputs[$i]+set}" ]; then
+        fail "README-windows.txt: no PowerShell form after: $first"
+    elif [ "${ps_outputs[$i]}" != "${cmd_outputs[$i]}" ]; then
+        fail "README-windows.txt: the PowerShell form shows another output than cmd's: $first"
+    fi
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "windows-check: $failures failed" >&2
     exit 1
 fi
-echo "windows-check: ${compared} commands give the same output on Windows (Wine) as on Linux; the Windows names pass"
+echo "windows-check: ${compared} commands give the same output on Windows (Wine) as on Linux; the Windows names pass; the ${#cmd_commands[@]} examples of README-windows.txt give the output shown"
