@@ -171,7 +171,7 @@ OutputTarget::OutputTarget(std::string path, Temporary) : FPath(std::move(path))
         if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY) {
             if (BlockingFolder(FPath, folder, folderError)) {
                 throw std::system_error(folderError, std::generic_category(),
-                                        "cannot open '" + ShownText(folder) + "'");
+                                        "cannot open " + QuotedText(folder));
             }
         }
         if (error != ERROR_FILE_NOT_FOUND) {
