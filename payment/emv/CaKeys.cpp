@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "codecs/TextFaults.h"
 #include "codecs/TextReading.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/Digest.h"
@@ -83,8 +84,7 @@ bool ReadField(const std::string& text, const char* name, std::size_t least, std
         return false;
     }
     if (bytes.size() < least || bytes.size() > most) {
-        problem = std::string(name) + ": " + std::to_string(bytes.size()) +
-                  (bytes.size() == 1 ? " byte" : " bytes") + "; it has " +
+        problem = std::string(name) + ": " + ByteCount(bytes.size()) + "; it has " +
                   (least == most ? std::to_string(least)
                                  : std::to_string(least) + " to " + std::to_string(most));
         return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/emv/EmvDate.h"
 
+#include "codecs/UTHHexUtilities.h"
+
 namespace keymint {
 namespace {
 
@@ -56,7 +58,7 @@ bool ReadEmvDate(const std::string& bcd, EmvDate& date, std::string& problem) {
 }
 
 bool ReadEmvDateText(const std::string& text, std::string& bcd, std::string& problem) {
-    if (text.size() != 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.size() != 6 || !AllDigits(text)) {
         problem = "not a date YYMMDD of six digits";
         return false;
     }

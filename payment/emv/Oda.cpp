@@ -454,9 +454,7 @@ std::string OdaToday() {
 
 bool ReadOdaRecordText(const std::string& text, OdaRecord& record, std::string& problem) {
     const auto number = [](const std::string& digits, unsigned most, std::uint8_t& value) {
-        if (digits.empty() || digits.size() > 3 ||
-            digits.find_first_not_of("0123456789") != std::string::npos)
-            return false;
+        if (digits.empty() || digits.size() > 3 || !AllDigits(digits)) return false;
         const unsigned n = static_cast<unsigned>(std::stoul(digits));
         value = static_cast<std::uint8_t>(n);
         return n >= 1 && n <= most;

@@ -39,9 +39,7 @@ bool IsZero(const std::string& number) {
     return number.find_first_not_of('\0') == std::string::npos;
 }
 
-bool IsDecimal(const std::string& digits) {
-    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
-}
+bool IsDecimal(const std::string& digits) { return !digits.empty() && AllDigits(digits); }
 
 struct Block {
     const char* object;  // "the certificate 90"
@@ -164,7 +162,7 @@ OdaFault ReadKey(OdaRecovered& out, const std::string& data, const KeyPart& part
     Add(out, "public key length", ByteText(static_cast<std::uint8_t>(keyLength)),
         std::to_string(keyLength) + " bytes, " + std::to_string(keyLength * 8) + " bits");
     Add(out, "exponent length", ByteText(static_cast<std::uint8_t>(exponentLength)),
-        std::to_string(exponentLength) + (exponentLength == 1 ? " byte" : " bytes"));
+        ByteCount(exponentLength));
     const std::size_t room = data.size() - kTail - (at + 7);
     const std::string leftmost = data.substr(at + 7, room);
     const std::string owner = part.owner;
@@ -228,8 +226,7 @@ std::string OdaKeyProblem(const OdaPublicKey& key) {
         return "exponent " + QuotedHex(key.exponent) + " is not 3 or 65537";
     if (key.modulus.empty()) return "modulus is empty";
     if (key.modulus[0] == '\0')
-        return "modulus of " + std::to_string(key.modulus.size()) +
-               (key.modulus.size() == 1 ? " byte" : " bytes") + " begins with a zero byte";
+        return "modulus of " + ByteCount(key.modulus.size()) + " begins with a zero byte";
     return {};
 }
 

@@ -158,7 +158,7 @@ KeyBlockFault ReadFixedHeader(const std::string& block, KeyBlockHeader& header, 
         return KeyBlockFault::UnknownVersion;
     }
     const std::string lengthField = block.substr(1, 4);
-    if (lengthField.find_first_not_of("0123456789") != std::string::npos) {
+    if (!AllDigits(lengthField)) {
         problem = "the length field " + Quoted(lengthField) + " is not four decimal digits";
         return KeyBlockFault::LengthFieldMalformed;
     }

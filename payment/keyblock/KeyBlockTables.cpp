@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/keyblock/KeyBlockTables.h"
 
+#include "codecs/UTHHexUtilities.h"
+
 namespace keymint {
 
 // clang-format off
@@ -170,7 +172,7 @@ std::string KeyBlockMeaning(const std::vector<KeyBlockCode>& list, const std::st
     for (const auto& entry : list) {
         if (code == entry.code) return entry.meaning;
     }
-    const bool numeric = !code.empty() && code.find_first_not_of("0123456789") == std::string::npos;
+    const bool numeric = !code.empty() && AllDigits(code);
     return numeric ? "proprietary (numeric code)" : "unknown code";
 }
 
