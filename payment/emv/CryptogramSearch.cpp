@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "payment/emv/CryptogramSearch.h"
 
+#include <algorithm>
+
 #include "cipher/SecureWipe.h"
 
 namespace keymint {
@@ -163,6 +165,17 @@ std::string MatchText(const RecipeMatch& match) {
     }
     return text + ", " + SessionMethodText(match.recipe.session, match.tree) + ", " +
            PaddingText(match.recipe.padding) + ", " + DataRuleText(match.recipe.data) + ")";
+}
+
+std::string MatchVersionsText(const std::vector<RecipeMatch>& matches) {
+    std::vector<std::string> names;
+    for (const RecipeMatch& match : matches) {
+        std::vector<std::string> versions = match.versions;
+        if (versions.empty()) versions.emplace_back("custom");
+        for (const std::string& name : versions)
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return Joined(names);
 }
 
 std::string NoMatchText(const RecipeSearch& search) {

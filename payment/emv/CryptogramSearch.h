@@ -50,6 +50,10 @@ bool SearchRecipes(const CryptogramInput& input, const std::string& arqc, KcvMet
 // the whole 9F10)"; "custom (...)" for a recipe of no version.
 std::string MatchText(const RecipeMatch& match);
 
+// The versions that made it, each once, in the order found: "visa-18 and
+// visa-22"; "custom" for a match of no version.
+std::string MatchVersionsText(const std::vector<RecipeMatch>& matches);
+
 // "none of the 160 recipes tried made it".
 std::string NoMatchText(const RecipeSearch& search);
 

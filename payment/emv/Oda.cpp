@@ -190,6 +190,7 @@ bool CaKeyStep(const OdaCardData& card, Chain& chain, OdaPublicKey& ca) {
         const CaKey* refused = nullptr;
         for (const CaKey& k : keys.keys)
             if (k.rid == rid && k.index == static_cast<std::uint8_t>(index[0])) refused = &k;
+        if (refused == nullptr) chain.report.unknownCaKey = name;
         return chain.Settle(step, OdaFault::Missing,
                             "CA key " + name +
                                 (refused != nullptr ? " was refused: " + refused->refusal
@@ -293,21 +294,26 @@ bool TransactionStep(const OdaCardData& card, Chain& chain, const std::string& e
     std::vector<TlvObject> objects;
     for (const TlvObject& child : response->children)
         if (child.tag != 0x9F4B) objects.push_back(child);
-    const std::string pdol = card.Has(0x83) ? card.Value(0x83) : DolData(card, card.Value(0x9F38));
-    const std::string cdol1 = DolData(card, card.Value(0x8C));
+    const OdaInput& input = card.Input();
+    const bool sent = input.sentDataGiven;
+    const std::string pdol = sent             ? input.pdolData
+                             : card.Has(0x83) ? card.Value(0x83)
+                                              : DolData(card, card.Value(0x9F38));
+    const std::string cdol1 = sent ? input.cdol1Data : DolData(card, card.Value(0x8C));
     const std::string responseData = WriteTlv(objects);
     step.fields.push_back({"PDOL data", BytesToHex(pdol),
-                           card.Has(0x83) ? "the GET PROCESSING OPTIONS data 83"
-                                          : "the PDOL 9F38 filled from the objects"});
-    step.fields.push_back(
-        {"CDOL1 data", BytesToHex(cdol1), "the CDOL1 8C filled from the objects"});
+                           sent             ? "as sent"
+                           : card.Has(0x83) ? "the GET PROCESSING OPTIONS data 83"
+                                            : "the PDOL 9F38 filled from the objects"});
+    step.fields.push_back({"CDOL1 data", BytesToHex(cdol1),
+                           sent ? "as sent" : "the CDOL1 8C filled from the objects"});
     step.fields.push_back({"response data", BytesToHex(responseData), "77 without 9F4B"});
     if (Sha1(pdol + cdol1 + responseData) == expected) {
         step.fields.push_back({"transaction data hash", BytesToHex(expected), "matches"});
         return chain.Settle(step, OdaFault::None);
     }
-    if (card.Has(0x8D)) {
-        const std::string cdol2 = DolData(card, card.Value(0x8D));
+    if (sent ? !input.cdol2Data.empty() : card.Has(0x8D)) {
+        const std::string cdol2 = sent ? input.cdol2Data : DolData(card, card.Value(0x8D));
         if (Sha1(pdol + cdol1 + cdol2 + responseData) == expected) {
             step.fields.push_back({"CDOL2 data", BytesToHex(cdol2), "the second GENERATE AC"});
             step.fields.push_back({"transaction data hash", BytesToHex(expected), "matches"});
@@ -432,6 +438,7 @@ bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem) {
         const bool combined = method == OdaMethod::Cda;
         OdaRecovered dynamic;
         const bool dynamicOk = iccOk && DynamicStep(card, chain, combined, icc.key, dynamic);
+        if (dynamicOk && combined) report.cryptogram = dynamic.cryptogram;
         if (!iccOk) chain.Skip(OdaStepId::DynamicSignature);
         if (combined) {
             if (dynamicOk)

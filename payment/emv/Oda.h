@@ -72,6 +72,12 @@ struct OdaInput {
     std::string staticData;
     bool ddolDataGiven = false;
     std::string ddolData;
+    // CDA: the PDOL, CDOL1 and CDOL2 data as the terminal sent them, in place
+    // of building them from the objects (cdol2Data empty: no second GENERATE AC).
+    bool sentDataGiven = false;
+    std::string pdolData;
+    std::string cdol1Data;
+    std::string cdol2Data;
 };
 
 struct OdaStep {
@@ -94,6 +100,10 @@ struct OdaReport {
     std::string recovered;
     std::vector<OdaStep> steps;
     std::vector<std::string> notes;  // the CA keys' notes
+    // "A000000999 95" when the CA key step found no key of the RID and
+    // index (and none refused): a key not known rather than a bad one.
+    std::string unknownCaKey;
+    std::string cryptogram;  // CDA: the application cryptogram recovered; empty for none
 };
 
 bool RunOda(const OdaInput& input, OdaReport& report, std::string& problem);
