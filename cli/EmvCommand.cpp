@@ -11,6 +11,7 @@
 #include "cli/EmvPinChangeCommand.h"
 #include "cli/EmvScriptCommands.h"
 #include "cli/EmvTlvCommand.h"
+#include "cli/EmvTraceCommand.h"
 #include "cli/EmvUsage.h"
 #include "cli/Subcommands.h"
 
@@ -33,6 +34,7 @@ constexpr Subcommand kSubcommands[] = {
     {"pin-change", RunEmvPinChange},
     {"ca-keys", RunEmvCaKeys},
     {"oda", RunEmvOda},
+    {"trace", RunEmvTrace},
 };
 // clang-format on
 
@@ -52,7 +54,8 @@ const CliCommand kEmvCommand = {
         "the card's keys, ARQC, ARPC and which recipe made one\n"
         "(udk, session-key, arqc, arpc, diagnose); issuer scripts\n"
         "(script-mac, script-encrypt, pin-change); offline data\n"
-        "authentication (oda, ca-keys)",
+        "authentication (oda, ca-keys); a card-terminal trace\n"
+        "checked whole (trace)",
     .usage = kEmvUsage,
     .run = RunEmv,
 };

@@ -33,6 +33,9 @@ const char kEmvUsage[] =
     "  or:  keymint-cli emv oda [--method sda|dda|cda] [--ca-keys FILE] [--date YYMMDD]\n"
     "                           [--static-data HEX] [--ddol-data HEX] [--json]\n"
     "                           [--tlv HEX]... [--record SFI:NUMBER:HEX]...\n"
+    "  or:  keymint-cli emv trace [--ca-keys FILE] [--imk ...] [--date YYMMDD]\n"
+    "                           [--json] [TRACE]\n"
+    "  or:  keymint-cli emv trace --redact [TRACE]\n"
     "EMV card data in words. tlv reads BER-TLV objects into a tree, one line an\n"
     "object: tag, name, length, value and meaning, children indented by two\n"
     "spaces. explain words one element, bit-coded ones bit by bit (95, 9B, 82,\n"
@@ -67,6 +70,11 @@ const char kEmvUsage[] =
     "ca-keys lists the CA public keys of offline data authentication with their\n"
     "checksums' verdicts; oda checks a card's certificates and signatures (SDA,\n"
     "DDA, CDA) step by step and exits with status 4 when a step fails. \"emv\n"
-    "ca-keys --help\" and \"emv oda --help\" describe their options.\n";
+    "ca-keys --help\" and \"emv oda --help\" describe their options.\n"
+    "trace reads a card-terminal trace in any common shape and checks its\n"
+    "transaction whole: records, data object lists, offline data authentication,\n"
+    "application cryptogram, terminal verification results and application\n"
+    "transaction counter (status 4 when one fails); --redact hides the PAN, names\n"
+    "and PIN. \"emv trace --help\" describes it.\n";
 
 }  // namespace keymint

@@ -147,7 +147,7 @@ TEST(EmvCommand, RefusesMalformedInputWithItsPlace) {
         {"both --data and --tlv", {"emv", "dol", kCdol1, "--data", "00", "--tlv", "00"}, "", 2, "",
          "keymint-cli emv dol: --data and --tlv exclude each other"},
         {"no subcommand", {"emv", "tlvs"}, "", 2, "",
-         "keymint-cli emv: the first argument is tlv, explain, dol, udk, session-key, arqc, arpc, diagnose, script-mac, script-encrypt, pin-change, ca-keys or oda"},
+         "keymint-cli emv: the first argument is tlv, explain, dol, udk, session-key, arqc, arpc, diagnose, script-mac, script-encrypt, pin-change, ca-keys, oda or trace"},
     }, {});
     // clang-format on
 }

@@ -10,7 +10,7 @@
 //    2  SELECT A0 00 00 09 99 10 10            FCI with the PDOL 9F1A 02
 //    3  GET PROCESSING OPTIONS  83 02 07 56    format 1: AIP 38 00, AFL
 //    4-8  READ RECORD  SFI 1 r1, SFI 2 r1, SFI 11 r1, SFI 3 r1-2
-//    9  VERIFY  plaintext PIN 1234
+//    9  VERIFY  plaintext PIN 9753
 //   10  INTERNAL AUTHENTICATE  1A 2B 3C 4D     format 1: 9F4B
 //   11  GENERATE AC  ARQC, CDOL1 data          77: 9F27 9F36 9F26 9F10
 //   12  EXTERNAL AUTHENTICATE
@@ -127,7 +127,7 @@ inline std::vector<TraceApdu> TraceTransaction(const TraceFaults& faults = {}) {
         readRecord(3, 2,
                    Tlv(0x70, Tlv(0x5F20, "CARDHOLDER/TEST") +
                                  Tlv(0x57, Hex("4761739001010010D30122011234567890"))));
-    apdus.push_back({Hex("0020008008241234FFFFFFFFFF"), ok});
+    apdus.push_back({Hex("0020008008249753FFFFFFFFFF"), ok});
     apdus.push_back({Hex("0088000004") + un + '\0', Tlv(0x80, signature) + ok});
     apdus.push_back({Hex("80AE80001D") + cdol1Data + '\0',
                      Tlv(0x77, Tlv(0x9F27, Hex("80")) + Tlv(0x9F36, Hex("0001")) +

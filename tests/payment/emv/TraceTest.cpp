@@ -289,7 +289,7 @@ TEST(Trace, ThePinIsNeverInTheReport) {
     EXPECT_EQ(verify.command, Bytes("0020008008"));
     EXPECT_EQ(verify.asked, "plaintext PIN, 4 digits");
     for (const TraceExchange& ex : run.report.exchanges)
-        EXPECT_EQ(ex.command.find(Bytes("241234")), std::string::npos);
+        EXPECT_EQ(ex.command.find(Bytes("249753")), std::string::npos);
 }
 
 // The lines of a text.
@@ -334,8 +334,8 @@ TEST(TraceRedact, KeepsTheShapeAndHidesThePanTheNameAndThePin) {
         const std::size_t verify = text.find(spaced ? "00 20 00 80" : "00200080");
         ASSERT_NE(verify, std::string::npos);
         const std::string block = redacted.substr(verify, 40);
-        EXPECT_EQ(block.find("1234"), std::string::npos) << block;
-        EXPECT_EQ(block.find("12 34"), std::string::npos) << block;
+        EXPECT_EQ(block.find("9753"), std::string::npos) << block;
+        EXPECT_EQ(block.find("97 53"), std::string::npos) << block;
         // Everything else reads as before.
         for (std::size_t i = 0; i < ex.size(); ++i)
             if (i != 3 && i != 7 && i != 8)
