@@ -161,3 +161,45 @@ corpus_file fuzz_tlv three-byte-tags '\000\x9F\x81\x01\x01\xAA\xDF\x81\x01\x82\x
 corpus_file fuzz_tlv lone-length '\001\x93\x85\x01\x02\x03\x04\x05'
 corpus_file fuzz_tlv tvr-cid '\000\x95\x05\x80\x00\x04\x80\x00\x9F\x27\x01\x80\x8E\x0A\x00\x00\x00\x00\x00\x00\x00\x00\x42\x03'
 corpus_file fuzz_tlv cdol1 '\002\x0B\x9F\x02\x06\x9F\x1A\x02\x95\x05\x5A\x0A\x9F\x02\x04\x00\x00\x10\x00\x5A\x02\x47\x61'
+
+# fuzz_trace: the trace's text. One small transaction (SELECT, GET
+# PROCESSING OPTIONS, READ RECORD with a PAN, a name and track 2, a
+# plaintext VERIFY, GENERATE AC) in every shape the reader takes, T=0's
+# joining and a line cut short.
+TRACE=(
+    00A4040007A000000003101000 6F118407A0000000031010A5069F38039F1A029000
+    80A80000048302075600 80065800080101009000
+    00B2010C00 70265A0847617390010100105F200454455354570C4761739001010010D30122018C059F370495059000
+    0020008008241234FFFFFFFFFF 9000
+    80AE8000091122334480000000000000 77149F2701809F360200019F260801020304050607089000
+)
+# trace_seed NAME COMMAND-MARK ANSWER-MARK [sed script for the hex]
+trace_seed() {
+    local name=$1 command=$2 answer=$3 hex=${4:-} i
+    mkdir -p fuzz_trace
+    for ((i = 0; i < ${#TRACE[@]}; i += 2)); do
+        printf '%s%s\n%s%s\n' "$command" "$(sed -e "$hex" <<<"${TRACE[i]}")" \
+            "$answer" "$(sed -e "$hex" <<<"${TRACE[i + 1]}")"
+    done >"fuzz_trace/$name"
+}
+trace_seed bare '' ''
+trace_seed spaced-lower '[12:00:01] ' '[12:00:02] ' 's/\([0-9A-F]\{2\}\)/\1 /g; y/ABCDEF/abcdef/'
+trace_seed arrows '>> ' '<< '
+trace_seed long-arrows '--> ' '<-- '
+trace_seed c-apdu 'C-APDU: ' 'R-APDU: '
+trace_seed capdu 'CAPDU: ' 'RAPDU: '
+trace_seed send-recv 'send: ' 'recv: '
+trace_seed in-out 'In: ' 'Out: '
+trace_seed req-res 'REQ ' 'RES '
+trace_seed debug-log '00000012 APDU: ' '00000020 SW: ' 's/\([0-9A-F]\{2\}\)/\1 /g'
+{
+    printf '# a replay\nR:3B6800000073C84013009000\n'
+    for ((i = 0; i < ${#TRACE[@]}; i += 2)); do
+        answer=${TRACE[i + 1]}
+        printf 'C:%s:%s:%s\n' "${TRACE[i]}" "${answer: -4}" "${answer:0:${#answer}-4}"
+    done
+} >fuzz_trace/replay
+corpus_file fuzz_trace t0-joined '00B2010C00\n6126\n00C0000026\n%s\n00B2010C00\n6C26\n00B2010C26\n%s\n' "${TRACE[5]}" "${TRACE[5]}"
+corpus_file fuzz_trace cut '>> 00B2010C00\n<< 70 26 5A 08 47 61 73 ...\n'
+corpus_file fuzz_cli emv-trace '\002emv\000trace\000%s\n%s\n%s\n%s\n' "${TRACE[@]:0:4}"
+corpus_file fuzz_cli emv-trace-redact '\004emv\000trace\000--redact\000-\000%s\n%s\n%s\n%s\n' "${TRACE[@]:4:4}"

@@ -122,8 +122,9 @@ void DescribeCommand(TraceExchange& ex) {
 void DescribeVerify(TraceExchange& ex, std::string& command) {
     const std::uint8_t p2 = ApduByte(command, 3);
     if (p2 != 0x80) {
-        ex.asked =
-            p2 == 0x88 ? "enciphered PIN" : "PIN (P2 " + BytesToHex(command.substr(3, 1)) + ")";
+        ex.asked = p2 == 0x88
+                       ? "enciphered PIN"
+                       : "PIN (P2 " + BytesToHex(std::string(1, static_cast<char>(p2))) + ")";
         ex.command = command;
         return;
     }
