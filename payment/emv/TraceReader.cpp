@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cipher/SecureWipe.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/emv/Apdu.h"
 
@@ -111,6 +112,9 @@ bool HasCutMark(std::string_view text) {
 
 // The hex between from and end into bytes and digits; false with a problem.
 bool ReadHex(std::string_view line, std::size_t from, std::size_t end, TraceLine& out) {
+    // Room for every byte at once: a VERIFY's PIN must not be left behind
+    // in a buffer given back as the string grows.
+    out.bytes.reserve(out.bytes.size() + (end - from) / 2 + 1);
     std::size_t count = 0;
     int high = -1;
     for (std::size_t i = from; i < end; ++i) {
@@ -210,7 +214,9 @@ TraceLine ReadLine(std::string_view line) {
         for (const char* cut : {"...", "\xE2\x80\xA6"})
             for (std::size_t p; (p = plain.find(cut)) != std::string::npos;)
                 plain.erase(p, std::string_view(cut).size());
-        if (!LooksLikeHex(plain)) return out;
+        const bool hex = LooksLikeHex(plain);
+        SecureWipe(plain);
+        if (!hex) return out;
         kind = LineKind::Bare;
     }
     const std::size_t end = HexEnd(line, from);
@@ -349,6 +355,7 @@ void JoinT0(std::vector<TraceRawExchange>& raw) {
                 prev.notes.push_back("joined: " + Hex2(prev.answer, 0) +
                                      " and the command sent again on line " +
                                      std::to_string(ex.line));
+                SecureWipe(prev.command);
                 prev.command = std::move(ex.command);
                 prev.commandSpans = std::move(ex.commandSpans);
                 prev.answer = std::move(ex.answer);
@@ -385,7 +392,9 @@ bool ReadTraceText(const std::string& text, TraceReading& reading, TraceReadErro
             continue;
         }
         anyText = true;
-        if (!Take(number, line, pairing, error)) {
+        const bool taken = Take(number, line, pairing, error);
+        SecureWipe(line.bytes);
+        if (!taken) {
             reading = {};
             return false;
         }

@@ -47,6 +47,12 @@ void* operator new(std::size_t size) {
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     throw std::bad_alloc();
 }
+// The standard library's temporary buffers (std::stable_sort's) come from
+// the nothrow form and go back through plain delete: it must take from the
+// same heap.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
 void operator delete(void* block) noexcept {
     KeepGivenBack(block);
     std::free(block);
@@ -214,6 +220,11 @@ TEST(FreedMemory, HoldsNoKeyOrPinOfACommand) {
          {"emv", "script-encrypt", "--json", "--cvn", "mc-16", "--pan", "5413339000006165", "--atc",
           "001C", "--arqc", "8AFF1C6E2B0F90FE", "--imk-smc", imk, "--data", "0102"},
          {imk, "\x08\xDF\x34\x25\x32\x20\xA7\x20\xEF\xF2\xC1\x34\x38\x52\xE6\x3D"}},
+        // A trace whose VERIFY holds PIN 9753 (block 24 97 53 FF ..), checked
+        // with the IMK.
+        {"emv trace",
+         {"emv", "trace", "--imk", tdesKey, KEYMINT_TRACE_FIXTURES "/dda.log"},
+         {tdesKey, "24 97 53 ff ff", std::string("\x24\x97\x53\xFF\xFF", 5)}},
         {"key-parts combine",
          {"key-parts", "combine", tdesKey, "13131313131313131313131313131313",
           "F1E0D3C2B5A49786F1E0D3C2B5A49786"},
