@@ -14,6 +14,7 @@
 #include "cli/EmvTraceReport.h"
 #include "cli/KeyInput.h"
 #include "cli/SecretInput.h"
+#include "payment/emv/EmvDate.h"
 
 namespace keymint {
 
@@ -112,8 +113,10 @@ bool ReadTraceFile(const ParsedArguments& parsed, CliStreams& io, std::string& t
 
 bool ReadOptions(ParsedArguments& parsed, CliStreams& io, TraceOptions& options, CaKeySet& keys,
                  int& exitCode) {
-    if (parsed.Has("--date") && !ReadOdaDate(parsed.values.at("--date"), options.date)) {
-        exitCode = Failure(io, kTraceShape.name, "--date: not a date YYMMDD of six digits");
+    std::string problem;
+    if (parsed.Has("--date") &&
+        !ReadEmvDateText(parsed.values.at("--date"), options.date, problem)) {
+        exitCode = Failure(io, kTraceShape.name, "--date: " + problem);
         return false;
     }
     options.today = OdaToday();

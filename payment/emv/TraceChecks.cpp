@@ -9,6 +9,7 @@
 #include "payment/emv/Apdu.h"
 #include "payment/emv/CryptogramTlv.h"
 #include "payment/emv/EmvBits.h"
+#include "payment/emv/EmvDate.h"
 
 namespace keymint {
 namespace {
@@ -348,16 +349,12 @@ TraceCheck CheckCryptogram(const CheckedTransaction& tx, const TraceOptions& opt
 
 // ---- terminal verification results
 
-// YYMMDD as a number, years 00-49 in this century; -1 for no date.
-long DateNumber(const std::string& date) {
-    if (date.size() != 3) return -1;
-    long number = 0;
-    for (const char c : date) {
-        const int b = static_cast<std::uint8_t>(c);
-        if ((b >> 4) > 9 || (b & 0x0F) > 9) return -1;
-        number = number * 100 + (b >> 4) * 10 + (b & 0x0F);
-    }
-    return number < 500000 ? number + 20000000 : number + 19000000;
+// YYMMDD as a number YYYYMMDD (payment/emv/EmvDate's years); -1 for no date.
+long DateNumber(const std::string& bcd) {
+    EmvDate date;
+    std::string problem;
+    if (!ReadEmvDate(bcd, date, problem)) return -1;
+    return date.year * 10000L + date.month * 100L + date.day;
 }
 
 std::string DateDigits(const std::string& bytes) {
