@@ -6,6 +6,7 @@
 // Whatever escapes a command ends the process with one line and status 1,
 // never with an abort: running out of memory included (cli/OutOfMemory.h).
 
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -64,7 +65,11 @@ int main(int argc, char** argv) {
         }
         return status;
     } catch (const std::bad_alloc&) {
-        std::cerr << keymint::kOutOfMemoryMessage;
+        // Straight to the descriptor: an allocation that failed while the
+        // standard streams were being set up can leave std::cerr unusable.
+        if (!keymint::WriteAll(keymint::kStandardError, keymint::kOutOfMemoryMessage,
+                               std::strlen(keymint::kOutOfMemoryMessage))) {
+        }
     } catch (const std::exception& e) {
         std::cerr << "keymint-cli: " << e.what() << "\n";
     }
