@@ -81,4 +81,10 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<Know
     return true;
 }
 
+std::vector<KnownOption> JoinOptions(std::vector<std::vector<KnownOption>> lists) {
+    std::vector<KnownOption> all;
+    for (auto& list : lists) all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
 }  // namespace keymint

@@ -35,6 +35,9 @@ struct ParsedArguments {
     void Clear();
 };
 
+// The option lists of a command's parts joined into one.
+std::vector<KnownOption> JoinOptions(std::vector<std::vector<KnownOption>> lists);
+
 // Returns false with a one-line problem on an unknown, repeated or
 // incomplete option. The problem never quotes an argument's value, as a
 // value may be a key.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/CliCommands.h"
 
+#include "cli/CardCommand.h"
 #include "cli/CipherCommand.h"
 #include "cli/ConversionCommands.h"
 #include "cli/DesFileCommand.h"
@@ -42,6 +43,7 @@ constexpr const CliCommand* kCommands[] = {
     &kSelfTestCommand,
     &kDukptCommand,
     &kEmvCommand,
+    &kCardCommand,
 };
 // clang-format on
 

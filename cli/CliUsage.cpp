@@ -81,7 +81,8 @@ const char kUsageTail[] =
     "     ARQC does not verify; emv script-mac --verify, the script MAC does not\n"
     "     verify; emv oda, a step of offline data authentication failed (a\n"
     "     certificate or signature); emv ca-keys, a CA key's checksum does not\n"
-    "     match\n";
+    "     match; card --verify, the CVV, PVV, offset, PIN or CVC3 does not\n"
+    "     verify\n";
 
 // Where a command's summary begins; a longer synopsis stands on a line of
 // its own.

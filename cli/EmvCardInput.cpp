@@ -44,12 +44,6 @@ bool GivesKey(const ParsedArguments& parsed, const KeyOptions& names) {
     return parsed.Has(names.value) || parsed.Has(names.file) || parsed.Has(names.environment);
 }
 
-std::vector<KnownOption> JoinOptions(std::vector<std::vector<KnownOption>> lists) {
-    std::vector<KnownOption> all;
-    for (auto& list : lists) all.insert(all.end(), list.begin(), list.end());
-    return all;
-}
-
 std::vector<KnownOption> EmvKeyOptionList(EmvKeyChoice choice) {
     std::vector<KnownOption> options{{"--expect-kcv", true}, {"--kcv-method", true}};
     if (choice != EmvKeyChoice::Mk)

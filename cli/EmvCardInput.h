@@ -68,7 +68,4 @@ bool CheckOneStandardInput(const CommandShape& shape, const ParsedArguments& par
 // "label: BYTES (note)" in the format.
 std::string StepLine(const RecipeStep& step, ByteFormat format);
 
-// The options of a shape joined.
-std::vector<KnownOption> JoinOptions(std::vector<std::vector<KnownOption>> lists);
-
 }  // namespace keymint

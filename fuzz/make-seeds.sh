@@ -109,6 +109,13 @@ ODA=../../tests/cli/oda
 cli_seed_input emv-ca-keys $ODA/ca-keys.txt emv ca-keys --ca-keys - --json
 cli_seed_input emv-oda $ODA/ca-keys.txt emv oda --ca-keys - --tlv "$(cat $ODA/dda-card.hex)" \
     --record 1:1:70145A0847617390010100105F24033012319F4A0182 --record 11:1:70055F28020756
+cli_seed card-cvv card cvv --cvk "$KEY16" --pan 1234567890123456 --expiry 9912 --service-code 220
+cli_seed card-cvv2-explain card cvv --cvk "$KEY16" --pan 1234567890123456 --expiry 9912 --kind cvv2 --explain
+cli_seed card-pvv card pvv --pvk "$KEY16" --pan 1122334455667788 --pvki 3 --verify 4021 4524
+cli_seed card-ibm3624-offset card ibm3624 offset --pvk "$KEY16" --pan 1122334455667788 --decimalisation 1234567890123456 --json 4524
+cli_seed card-ibm3624-pin card ibm3624 pin --pvk "$KEY16" --pan 1122334455667788 --offset 0000 --pan-offset 2 --pan-length 12 --pad A
+cli_seed card-cvc3 card cvc3 --key "$KEY16" --track 5413330089600010D25122010000000000000F --atc 0001 --un 00000899 --explain
+corpus_file fuzz_cli card-pvv-stdin '\010card\000pvv\000--pvk\000%s\000--pan\0001122334455667788\000--pvki\0003\0004524\n' "$KEY16"
 
 # fuzz_crypto_sources: flags (bits 0-1 mode, bit 2 stretch, bit 3 empty
 # IVector), stretch length, 8 key bytes, 8 IVector bytes, data.
