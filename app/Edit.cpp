@@ -28,7 +28,8 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(static_cast<QWidget&
 }
 
 void TEdit::FitDisplay(qsizetype length) {
-    const EchoMode mode = length > kLongText ? NoEcho : Normal;
+    // A masked field never shows its text, however long: it stays in bullets.
+    const EchoMode mode = length > kLongText && !FMasked ? NoEcho : ShortTextMode();
     if (echoMode() != mode) setEchoMode(mode);
 }
 
@@ -67,12 +68,13 @@ void TEdit::SetText(std::string text) {
 }
 
 void TEdit::CopyToClipboard() {
-    if (!hasSelectedText()) return;
+    if (!hasSelectedText() || FMasked) return;
     QGuiApplication::clipboard()->setText(AnsiToClipboard(DisplayToAnsi(selectedText())));
 }
 
 void TEdit::CutToClipboard() {
     if (isReadOnly()) return;
+    if (FMasked) return;
     CopyToClipboard();
     if (hasSelectedText()) del();
 }
@@ -82,14 +84,19 @@ void TEdit::PasteFromClipboard() {
     InsertBytes(ClipboardToAnsi(QGuiApplication::clipboard()->text()));
 }
 
+void TEdit::SetMasked(bool masked) {
+    FMasked = masked;
+    FitDisplay(text().size());
+}
+
 void TEdit::Undo() {
-    setEchoMode(Normal);
+    setEchoMode(ShortTextMode());
     undo();
     FitDisplay(text().size());
 }
 
 void TEdit::Redo() {
-    setEchoMode(Normal);
+    setEchoMode(ShortTextMode());
     redo();
     FitDisplay(text().size());
 }

@@ -41,6 +41,11 @@ public:
     void Undo();
     void Redo();
 
+    // A masked field (a PIN) shows a bullet for each character, and neither
+    // copy nor cut takes its text to the clipboard.
+    void SetMasked(bool masked);
+    bool Masked() const { return FMasked; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +57,10 @@ private:
     // Lays the text out only when it is short enough; length is the text's
     // length after the change about to be made.
     void FitDisplay(qsizetype length);
+    // How a short text shows: Password for a masked field, else Normal.
+    EchoMode ShortTextMode() const { return FMasked ? Password : Normal; }
+
+    bool FMasked = false;
 };
 
 }  // namespace keymint

@@ -40,6 +40,7 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     EmvDataTab = new TEmvDataTab(link, Tabs);
     CryptogramTab = new TCryptogramTab(link, Tabs);
     OdaTab = new TOdaTab(link, Tabs);
+    CardValuesTab = new TCardValuesTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
@@ -50,11 +51,12 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(EmvDataTab, QStringLiteral("&EMV data"));
     Tabs->addTab(CryptogramTab, QStringLiteral("C&ryptogram"));
     Tabs->addTab(OdaTab, QStringLiteral("&Offline authentication"));
-    FTabs = {MacTab,    PinBlockTab, KeyPartsTab, DiagnosisTab,  DukptTab,
-             CipherTab, KeyBlockTab, EmvDataTab,  CryptogramTab, OdaTab};
-    const char* tabNames[] = {"MacTab",        "PinBlockTab", "KeyPartsTab", "DiagnosisTab",
-                              "DukptTab",      "CipherTab",   "KeyBlockTab", "EmvDataTab",
-                              "CryptogramTab", "OdaTab"};
+    Tabs->addTab(CardValuesTab, QStringLiteral("Card &values"));
+    FTabs = {MacTab,      PinBlockTab, KeyPartsTab,   DiagnosisTab, DukptTab,     CipherTab,
+             KeyBlockTab, EmvDataTab,  CryptogramTab, OdaTab,       CardValuesTab};
+    const char* tabNames[] = {"MacTab",        "PinBlockTab", "KeyPartsTab",  "DiagnosisTab",
+                              "DukptTab",      "CipherTab",   "KeyBlockTab",  "EmvDataTab",
+                              "CryptogramTab", "OdaTab",      "CardValuesTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     for (int i = 0; i < Tabs->count(); ++i) {
@@ -76,10 +78,16 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     quit->setObjectName(QStringLiteral("QuitShortcut"));
     connect(quit, &QShortcut::activated, this, &TWorkbench::QuitRequested);
     setAttribute(Qt::WA_QuitOnClose, false);
-    // Wide enough for every tab's caption, so that the tab bar needs no
-    // scroll buttons and hides no tab.
+    // Every tab stays in sight without scroll buttons: where the captions do
+    // not fit whole, each is shortened with "…" and shows whole in its
+    // tooltip. So a new tab leaves the default size of 640 by 600 as it is,
+    // which a 1366 by 768 screen holds beside the main window.
+    Tabs->setUsesScrollButtons(false);
+    Tabs->tabBar()->setElideMode(Qt::ElideRight);
+    for (int i = 0; i < Tabs->count(); ++i) Tabs->setTabToolTip(i, Tabs->tabText(i).remove(u'&'));
     const QMargins margins = layout->contentsMargins();
-    setMinimumWidth(Tabs->tabBar()->sizeHint().width() + margins.left() + margins.right() + 4);
+    setMinimumWidth(Tabs->tabBar()->minimumSizeHint().width() + margins.left() + margins.right() +
+                    4);
     resize(std::max(640, minimumWidth()), 600);
 }
 

@@ -36,6 +36,7 @@ class TKeyBlockTab;
 class TEmvDataTab;
 class TCryptogramTab;
 class TOdaTab;
+class TCardValuesTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -60,6 +61,7 @@ public:
     TEmvDataTab* EmvDataTab;
     TCryptogramTab* CryptogramTab;
     TOdaTab* OdaTab;
+    TCardValuesTab* CardValuesTab;
     QTabWidget* Tabs;
 
 signals:

@@ -4,6 +4,7 @@
 // The workbench's tabs, each a thin face over one core unit; see
 // WorkbenchTab.h for how a tab is made.
 
+#include "app/CardValuesTab.h"
 #include "app/CipherTab.h"
 #include "app/CryptogramTab.h"
 #include "app/DiagnosisTab.h"

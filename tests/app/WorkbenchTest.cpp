@@ -60,7 +60,7 @@ TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
     EXPECT_TRUE(bench->isVisible());
     EXPECT_TRUE(bench->isWindow());
     EXPECT_FALSE(bench->isModal());
-    ASSERT_EQ(bench->Tabs->count(), 10);
+    ASSERT_EQ(bench->Tabs->count(), 11);
     EXPECT_EQ(bench->Tabs->tabText(3), QLatin1String("&Diagnosis"));
     EXPECT_NE(bench->pos(), form->Frame().pos()) << "workbench over the main window";
     // The main window stays usable while it is open.
