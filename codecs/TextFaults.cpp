@@ -24,14 +24,29 @@ std::string DescribeCharacter(std::uint64_t position, char c) {
     return text + ")";
 }
 
+namespace {
+
+// Whether a backslash at `at` would, shown as it is, begin something that
+// reads back as an escape: the next byte is shown beginning with "x" or
+// with a backslash (a backslash, or a byte shown as \xHH). Only such a
+// backslash is doubled, so that a Windows path reads as typed.
+bool BackslashReadsAsEscape(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size()) return false;
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    return next == 'x' || next == '\\' || next < 0x20 || next >= 0x7F;
+}
+
+}  // namespace
+
 std::string ShownText(std::string_view text) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string shown;
     shown.reserve(text.size());
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto code = static_cast<unsigned char>(c);
         if (c == '\\') {
-            shown += "\\\\";
+            shown += BackslashReadsAsEscape(text, i) ? "\\\\" : "\\";
         } else if (code >= 0x20 && code < 0x7F) {
             shown += c;
         } else {

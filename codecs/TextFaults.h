@@ -17,11 +17,12 @@ namespace keymint {
 std::string DescribeCharacter(std::uint64_t position, char c);
 
 // Outside text (a file name, a field of a received block) as a message may
-// quote it: printable ASCII as it is, every other byte as "\xHH" and the
-// backslash itself as "\\", so that no control code reaches the terminal,
-// every byte stays visible and the shown text reads back to the bytes:
-// "ab\x1B[2J" for "ab", ESC, "[2J"; "ab\\x1B" for the six characters
-// "ab\x1B".
+// quote it: printable ASCII as it is, every other byte as "\xHH", and a
+// backslash as "\\" where it would otherwise begin an escape (before an "x",
+// a backslash or a byte shown as "\xHH"), so that no control code reaches
+// the terminal, every byte stays visible and the shown text reads back to
+// the bytes: "ab\x1B[2J" for "ab", ESC, "[2J"; "ab\\x1B" for the six
+// characters "ab\x1B"; "C:\keys\a.hex" as it is.
 std::string ShownText(std::string_view text);
 
 // The most bytes of outside text or data that a message quotes, so that a

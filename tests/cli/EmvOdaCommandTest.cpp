@@ -119,6 +119,18 @@ TEST(EmvOdaCommand, AFailedStepIsExitStatusFourAndNamed) {
     EXPECT_NE(late.out.find("transaction date: 310101 (given)\n"), std::string::npos);
 }
 
+// The name is shown with its escape as \x1B; the system's reason after it
+// differs (Windows refuses such a name as an invalid argument).
+TEST(EmvOdaCommand, AKeyFileNameIsShownWithoutItsControlBytes) {
+    const auto r = RunInProcess(
+        {"emv", "oda", "--ca-keys", "no\x1B[2Jsuch", "--tlv", Fixture("dda-card.hex")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("keymint-cli emv oda: --ca-keys: cannot open 'no\\x1B[2Jsuch': ", 0), 0u)
+        << r.err;
+    EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+}
+
 TEST(EmvOdaCommand, InputThatCannotBeReadIsExitStatusOne) {
     const std::string card = Fixture("dda-card.hex");
     testing::RunCommandCases(
@@ -161,13 +173,6 @@ TEST(EmvOdaCommand, InputThatCannotBeReadIsExitStatusOne) {
              1,
              "",
              "keymint-cli emv oda: record SFI 1 number 1 is given twice"},
-            {"a key file whose name holds an escape",
-             {"emv", "oda", "--ca-keys", "no\x1B[2Jsuch", "--tlv", card},
-             "",
-             1,
-             "",
-             "keymint-cli emv oda: --ca-keys: cannot open 'no\\x1B[2Jsuch': No such file or "
-             "directory"},
             {"a modulus that is not hex",
              {"emv", "oda", "--ca-keys", "-", "--tlv", card},
              "A000000999 01 03 C1D2Z3\n",

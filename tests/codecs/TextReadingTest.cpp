@@ -30,6 +30,12 @@ struct Case {
 TEST(TextFaults, ShownTextReadsBackAndQuotesAreBounded) {
     EXPECT_EQ(ShownText("a\x1B[2J"), "a\\x1B[2J");
     EXPECT_EQ(ShownText("a\\x1B"), "a\\\\x1B");
+    // A backslash is doubled only where it would begin an escape: a Windows
+    // path reads as typed; a backslash before one, or before a byte shown
+    // as \xHH, is doubled.
+    EXPECT_EQ(ShownText("C:\\keys\\a.hex\\"), "C:\\keys\\a.hex\\");
+    EXPECT_EQ(ShownText("a\\\\b"), "a\\\\\\b");
+    EXPECT_EQ(ShownText("a\\\x1B"), "a\\\\\\x1B");
     EXPECT_EQ(ShownText(std::string("\0\x7F\xFF ~", 5)), "\\x00\\x7F\\xFF ~");
     const std::string head(kQuotedBytes, 'n');
     EXPECT_EQ(QuotedText("it's"), "'it's'");
