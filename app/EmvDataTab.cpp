@@ -2,10 +2,10 @@
 #include "app/EmvDataTab.h"
 
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 
+#include "app/EmvObjectTree.h"
 #include "app/FieldLook.h"
 #include "app/StatusText.h"
 #include "app/StrictField.h"
@@ -13,21 +13,11 @@
 #include "codecs/TextReading.h"
 #include "codecs/UTHHexUtilities.h"
 #include "payment/emv/Dol.h"
-#include "payment/emv/EmvBits.h"
 #include "payment/emv/EmvTags.h"
 #include "payment/emv/EmvValues.h"
 
 namespace keymint {
 namespace {
-
-enum TlvColumn : int {
-    TlvTagColumn,
-    TlvNameColumn,
-    TlvLengthColumn,
-    TlvValueColumn,
-    TlvMeaningColumn,
-    TlvColumns
-};
 
 // The first data object list among the objects, depth first: the one the
 // DOL box takes from them.
@@ -41,64 +31,17 @@ const TlvObject* FirstDol(const std::vector<TlvObject>& objects) {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-void FitColumns(QTreeWidget& tree) {
-    for (int column = 0; column < tree.columnCount(); ++column) tree.resizeColumnToContents(column);
-}
-
-QTreeWidget* Table(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* tree = new QTreeWidget(parent);
-    tree->setObjectName(QLatin1String(name));
-    tree->setColumnCount(static_cast<int>(headers.size()));
-    tree->setHeaderLabels(headers);
-    // Every column as wide as its widest text (FitColumns): nothing is cut,
-    // and a wide tree scrolls sideways.
-    tree->header()->setStretchLastSection(false);
-    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [tree] { FitColumns(*tree); });
-    return tree;
-}
-
-void AddObjects(QTreeWidgetItem* parent, const std::vector<TlvObject>& objects,
-                const EmvValueContext& context, const QFont& hex) {
-    for (const TlvObject& object : objects) {
-        auto* item = new QTreeWidgetItem(parent);
-        item->setText(TlvTagColumn, Text(TagText(object.tag)));
-        item->setFont(TlvTagColumn, hex);
-        item->setText(TlvNameColumn, Text(EmvTagName(object.tag)));
-        item->setText(TlvLengthColumn, QString::number(object.value.size()));
-        if (object.constructed) {
-            AddObjects(item, object.children, context, hex);
-            item->setExpanded(true);
-            continue;
-        }
-        item->setText(TlvValueColumn, Text(BytesToHex(object.value)));
-        item->setFont(TlvValueColumn, hex);
-        item->setText(TlvMeaningColumn, Text(EmvMeaning(object.tag, object.value, context)));
-        std::vector<EmvBitLine> lines;
-        std::string problem;
-        if (ExplainEmvValue(object.tag, object.value, lines, problem) != EmvExplain::Explained)
-            continue;
-        for (const EmvBitLine& line : lines) {
-            auto* bit = new QTreeWidgetItem(item);
-            bit->setText(TlvNameColumn, Text(line.place));
-            bit->setText(TlvMeaningColumn, Text(line.text));
-        }
-    }
-}
-
 }  // namespace
 
 TEmvDataTab::TEmvDataTab(const TMainWindowLink& link, QWidget* parent)
     : TWorkbenchTab(link, parent),
       Base64(new QCheckBox(QStringLiteral("Base64"), this)),
       Lenient(new QCheckBox(QStringLiteral("Lenient"), this)),
-      Tree(Table(this, "EmvDataTree",
-                 {QStringLiteral("Tag"), QStringLiteral("Name"), QStringLiteral("Length"),
-                  QStringLiteral("Value"), QStringLiteral("Meaning")})),
+      Tree(MakeEmvTree(this, "EmvDataTree", EmvTreeHeaders())),
       DolSource(new QLabel(this)),
-      DolTable(Table(this, "EmvDataDolTable",
-                     {QStringLiteral("Tag"), QStringLiteral("Name"), QStringLiteral("Length"),
-                      QStringLiteral("Value"), QStringLiteral("Rule")})) {
+      DolTable(MakeEmvTree(this, "EmvDataDolTable",
+                           {QStringLiteral("Tag"), QStringLiteral("Name"), QStringLiteral("Length"),
+                            QStringLiteral("Value"), QStringLiteral("Rule")})) {
     Input = AddMemo("EmvDataInput", QStringLiteral("EMV data"), TFieldReading::Text);
     Input->setFont(FixedPitchFont(font()));
     Input->setFixedHeight(fontMetrics().height() * 4);
@@ -160,9 +103,9 @@ void TEmvDataTab::Inspect() {
         }
         if (!report.fillers.empty()) words += "; " + TlvFillerText(report.fillers);
         ShowMessage(words + taken);
-        AddObjects(Tree->invisibleRootItem(), FObjects, ContextOf(FObjects),
-                   FixedPitchFont(font()));
-        FitColumns(*Tree);
+        AddEmvObjects(Tree->invisibleRootItem(), FObjects, ContextOf(FObjects),
+                      FixedPitchFont(font()));
+        FitTreeColumns(*Tree);
     }
     const TlvObject* dol = FirstDol(FObjects);
     const std::string dolText = dol ? BytesToHex(dol->value) : "";
@@ -192,15 +135,15 @@ void TEmvDataTab::BuildDol() {
     const QFont hex = FixedPitchFont(font());
     for (const DolPiece& piece : pieces) {
         auto* item = new QTreeWidgetItem(DolTable);
-        item->setText(TlvTagColumn, Text(TagText(piece.entry.tag)));
-        item->setFont(TlvTagColumn, hex);
-        item->setText(TlvNameColumn, Text(EmvTagName(piece.entry.tag)));
-        item->setText(TlvLengthColumn, QString::number(piece.entry.length));
-        item->setText(TlvValueColumn, Text(BytesToHex(piece.value)));
-        item->setFont(TlvValueColumn, hex);
-        item->setText(TlvMeaningColumn, Text(DolRuleText(piece)));
+        item->setText(EmvTagColumn, Text(TagText(piece.entry.tag)));
+        item->setFont(EmvTagColumn, hex);
+        item->setText(EmvNameColumn, Text(EmvTagName(piece.entry.tag)));
+        item->setText(EmvLengthColumn, QString::number(piece.entry.length));
+        item->setText(EmvValueColumn, Text(BytesToHex(piece.value)));
+        item->setFont(EmvValueColumn, hex);
+        item->setText(EmvMeaningColumn, Text(DolRuleText(piece)));
     }
-    FitColumns(*DolTable);
+    FitTreeColumns(*DolTable);
     DolData->SetText(BytesToHex(data));
     const TlvObject* taken = FirstDol(FObjects);
     const bool fromObjects = taken != nullptr && Dol->Text() == FDolTaken;

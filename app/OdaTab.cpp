@@ -2,48 +2,18 @@
 #include "app/OdaTab.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeWidget>
 #include <sstream>
 
 #include "app/FieldLook.h"
 #include "app/StrictField.h"
+#include "app/VerdictTree.h"
 #include "payment/emv/EmvDate.h"
 #include "payment/emv/Oda.h"
 
 namespace keymint {
 namespace {
-
-enum OdaColumn : int { OdaNameColumn, OdaValueColumn, OdaMeaningColumn, OdaColumns };
-
-bool IsHex(const std::string& value) {
-    return !value.empty() && value.find_first_not_of("0123456789ABCDEF ") == std::string::npos;
-}
-
-// Spaced hex of more than 16 bytes goes on as many lines as it needs, so
-// that no column grows past the window.
-QString Wrapped(const std::string& value) {
-    constexpr std::size_t kLine = 16 * 3;
-    if (value.size() <= kLine || !IsHex(value)) return QString::fromStdString(value);
-    std::string text;
-    for (std::size_t at = 0; at < value.size(); at += kLine)
-        text += (at == 0 ? "" : "\n") + value.substr(at, kLine - 1);
-    return QString::fromStdString(text);
-}
-
-QString Mark(OdaVerdict verdict) {
-    switch (verdict) {
-        case OdaVerdict::Passed:
-            return QStringLiteral("\u2713 ");
-        case OdaVerdict::Failed:
-            return QStringLiteral("\u2717 ");
-        case OdaVerdict::NotRun:
-            return QStringLiteral("\u2013 ");
-    }
-    return {};
-}
 
 TStrictMemo* Sized(TStrictMemo* memo, int lines) {
     memo->setFont(FixedPitchFont(memo->font()));
@@ -81,7 +51,7 @@ TOdaTab::TOdaTab(const TMainWindowLink& link, QWidget* parent)
                                      "step")),
             &QPushButton::clicked, this, &TOdaTab::Authenticate);
     Steps->setObjectName(QStringLiteral("OdaSteps"));
-    Steps->setColumnCount(OdaColumns);
+    Steps->setColumnCount(VerdictColumns);
     Steps->setHeaderLabels(
         {QStringLiteral("Step"), QStringLiteral("Value"), QStringLiteral("Meaning")});
     Steps->setUniformRowHeights(false);
@@ -129,53 +99,14 @@ void TOdaTab::Authenticate() {
     OdaReport report;
     if (!RunOda(input, report, problem)) return ShowMessage(problem);
 
-    const QFont hex = FixedPitchFont(font());
-    for (const OdaStep& step : report.steps) {
-        auto* item = new QTreeWidgetItem(Steps);
-        item->setText(OdaNameColumn,
-                      Mark(step.verdict) + QString::fromLatin1(OdaStepName(step.id)));
-        item->setText(OdaValueColumn, QString::fromLatin1(OdaVerdictName(step.verdict)));
-        item->setText(OdaMeaningColumn, QString::fromStdString(step.problem));
-        for (const OdaField& field : step.fields) {
-            auto* child = new QTreeWidgetItem(item);
-            child->setText(OdaNameColumn, QString::fromStdString(field.name));
-            child->setText(OdaValueColumn, Wrapped(field.value));
-            if (IsHex(field.value)) child->setFont(OdaValueColumn, hex);
-            child->setText(OdaMeaningColumn, QString::fromStdString(field.meaning));
-        }
-    }
+    AddOdaSteps(Steps->invisibleRootItem(), report, FixedPitchFont(font()));
     Steps->expandAll();
-    FitColumns();
+    FitVerdictColumns(*Steps);
     std::string message = std::string(OdaMethodName(report.method)) + " (" + report.methodReason +
                           "), transaction date " + report.date + " (" + report.dateSource + "): ";
     message += report.authenticated ? "authenticated" : OdaFailureText(report);
     for (const std::string& note : report.notes) message += "\n" + note;
     ShowMessage(message);
-}
-
-void TOdaTab::FitColumns() {
-    // The view measures only the rows it lays out; every line of every
-    // item is measured here, so that no text is cut.
-    for (int column = 0; column < OdaColumns; ++column) {
-        int widest = 0;
-        for (int i = 0; i < Steps->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* step = Steps->topLevelItem(i);
-            for (int j = -1; j < step->childCount(); ++j) {
-                const QTreeWidgetItem* item = j < 0 ? step : step->child(j);
-                const int indent =
-                    column == OdaNameColumn ? Steps->indentation() * (j < 0 ? 1 : 2) : 0;
-                const QFontMetrics metrics(item->data(column, Qt::FontRole).isValid()
-                                               ? item->font(column)
-                                               : Steps->font());
-                for (const QString& line : item->text(column).split(QLatin1Char('\n')))
-                    widest = std::max(widest, indent + metrics.horizontalAdvance(line));
-            }
-        }
-        Steps->resizeColumnToContents(column);
-        // Room for the cell's margins on either side.
-        const int margins = 2 * Steps->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-        Steps->setColumnWidth(column, std::max(Steps->columnWidth(column), widest + margins));
-    }
 }
 
 }  // namespace keymint

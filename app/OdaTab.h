@@ -26,10 +26,6 @@ public:
     TStrictField* Date;            // YYMMDD, or empty
     TStrictMemo* CaKeys;           // text: lines of a key file
     QTreeWidget* Steps;
-
-private:
-    // Every column as wide as its widest line.
-    void FitColumns();
 };
 
 }  // namespace keymint
