@@ -127,6 +127,17 @@ void TMemo::SetLineHeight(int pixels) {
     document()->clearUndoRedoStacks();
 }
 
+void TMemo::GoToLine(std::size_t line) {
+    std::size_t number = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!ContinuesLine(block)) ++number;
+        if (number != line) continue;
+        setTextCursor(QTextCursor(block));
+        ensureCursorVisible();
+        return;
+    }
+}
+
 QMimeData* TMemo::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
     auto* data = new QMimeData;

@@ -35,6 +35,9 @@ public:
     void SetBorder(bool border);
     // Line pitch in pixels instead of the font's own; 0 for the font's.
     void SetLineHeight(int pixels);
+    // Puts the cursor at the start of the text's line (from 1) and shows it;
+    // a long line held in several blocks is one line, as Text() reads it.
+    void GoToLine(std::size_t line);
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;

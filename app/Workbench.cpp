@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -21,6 +22,20 @@ namespace keymint {
 namespace {
 
 constexpr int kGap = 8;  // pixels between the two windows
+// The widest the window opens: as wide as its first ten tabs made it, so
+// that a tab added does not widen it past a 1366 x 768 screen's use.
+constexpr int kWidest = 740;
+
+// The tabs' captions set closer together than the style would, half its
+// space around each: twelve captions fit whole where ten did.
+class TTightTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
 
 }  // namespace
 
@@ -41,6 +56,7 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     CryptogramTab = new TCryptogramTab(link, Tabs);
     OdaTab = new TOdaTab(link, Tabs);
     CardValuesTab = new TCardValuesTab(link, Tabs);
+    TransactionTab = new TTransactionTab(link, Tabs);
     Tabs->addTab(MacTab, QStringLiteral("&MAC"));
     Tabs->addTab(PinBlockTab, QStringLiteral("&PIN block"));
     Tabs->addTab(KeyPartsTab, QStringLiteral("&Key parts"));
@@ -52,11 +68,12 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(CryptogramTab, QStringLiteral("C&ryptogram"));
     Tabs->addTab(OdaTab, QStringLiteral("&Offline authentication"));
     Tabs->addTab(CardValuesTab, QStringLiteral("Card &values"));
-    FTabs = {MacTab,      PinBlockTab, KeyPartsTab,   DiagnosisTab, DukptTab,     CipherTab,
-             KeyBlockTab, EmvDataTab,  CryptogramTab, OdaTab,       CardValuesTab};
-    const char* tabNames[] = {"MacTab",        "PinBlockTab", "KeyPartsTab",  "DiagnosisTab",
-                              "DukptTab",      "CipherTab",   "KeyBlockTab",  "EmvDataTab",
-                              "CryptogramTab", "OdaTab",      "CardValuesTab"};
+    Tabs->addTab(TransactionTab, QStringLiteral("&Transaction"));
+    FTabs = {MacTab,      PinBlockTab, KeyPartsTab,   DiagnosisTab, DukptTab,      CipherTab,
+             KeyBlockTab, EmvDataTab,  CryptogramTab, OdaTab,       CardValuesTab, TransactionTab};
+    const char* tabNames[] = {"MacTab",        "PinBlockTab",   "KeyPartsTab",   "DiagnosisTab",
+                              "DukptTab",      "CipherTab",     "KeyBlockTab",   "EmvDataTab",
+                              "CryptogramTab", "OdaTab",        "CardValuesTab", "TransactionTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     for (int i = 0; i < Tabs->count(); ++i) {
@@ -78,17 +95,23 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     quit->setObjectName(QStringLiteral("QuitShortcut"));
     connect(quit, &QShortcut::activated, this, &TWorkbench::QuitRequested);
     setAttribute(Qt::WA_QuitOnClose, false);
-    // Every tab stays in sight without scroll buttons: where the captions do
-    // not fit whole, each is shortened with "…" and shows whole in its
-    // tooltip. So a new tab leaves the default size of 640 by 600 as it is,
-    // which a 1366 by 768 screen holds beside the main window.
+    // The tab bar hides no tab and needs no scroll buttons: where the window
+    // is narrower than the captions, they are shortened with an ellipsis (each
+    // tab's tooltip gives its caption whole). The window opens wide enough
+    // for every caption, but no wider than kWidest, which a 1366 by 768
+    // screen holds beside the main window. The style is the window's child,
+    // made after the tab bar and so deleted after it.
+    Tabs->tabBar()->setStyle(new TTightTabStyle);
+    Tabs->tabBar()->style()->setParent(this);
     Tabs->setUsesScrollButtons(false);
-    Tabs->tabBar()->setElideMode(Qt::ElideRight);
+    Tabs->setElideMode(Qt::ElideRight);
     for (int i = 0; i < Tabs->count(); ++i) Tabs->setTabToolTip(i, Tabs->tabText(i).remove(u'&'));
     const QMargins margins = layout->contentsMargins();
     setMinimumWidth(Tabs->tabBar()->minimumSizeHint().width() + margins.left() + margins.right() +
                     4);
-    resize(std::max(640, minimumWidth()), 600);
+    const int captions = Tabs->tabBar()->sizeHint().width() + margins.left() + margins.right() + 4;
+    const int narrowest = std::max(640, minimumWidth());
+    resize(std::clamp(captions, narrowest, std::max(narrowest, kWidest)), 600);
 }
 
 // Each choice is saved as it changes and comes back at the next start; a

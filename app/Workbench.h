@@ -37,6 +37,7 @@ class TEmvDataTab;
 class TCryptogramTab;
 class TOdaTab;
 class TCardValuesTab;
+class TTransactionTab;
 class TWorkbenchTab;
 
 class TWorkbench : public QWidget {
@@ -62,6 +63,7 @@ public:
     TCryptogramTab* CryptogramTab;
     TOdaTab* OdaTab;
     TCardValuesTab* CardValuesTab;
+    TTransactionTab* TransactionTab;
     QTabWidget* Tabs;
 
 signals:

@@ -205,6 +205,13 @@ void TWorkbenchTab::AddResultRow(const QString& label, QWidget* widget) {
     FResults->addRow(label, widget);
 }
 
+// The layout ends in a stretch that keeps the rows at the top; once a
+// result takes the spare height, the stretch takes none.
+void TWorkbenchTab::AddSpareHeightResult(QWidget* widget, int stretch) {
+    FLayout->insertWidget(FLayout->count() - 1, widget, stretch);
+    FLayout->setStretch(FLayout->count() - 1, 0);
+}
+
 bool TWorkbenchTab::Read(TStrictInput& input, std::string& value) {
     std::string problem;
     if (input.Read(value, problem)) return true;

@@ -119,6 +119,9 @@ protected:
     TResultField* AddResult(const char* name, const QString& label, TResultKind kind);
     // A result that is more than a field (a table, a tree), below the others.
     void AddResultRow(const QString& label, QWidget* widget);
+    // A result below all others that takes a share (stretch) of the tab's
+    // spare height: a list or a tree that shows more as the window grows.
+    void AddSpareHeightResult(QWidget* widget, int stretch);
 
     // False, with the fault named in the message line and the results
     // cleared, when the field (or the own key) is faulty.

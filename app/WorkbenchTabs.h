@@ -15,3 +15,4 @@
 #include "app/MacTab.h"
 #include "app/OdaTab.h"
 #include "app/PinBlockTab.h"
+#include "app/TransactionTab.h"

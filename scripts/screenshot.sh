@@ -3,7 +3,8 @@
 # Takes pictures of the Keymint window, with its menu and status bars, and of
 # its workbench window on a virtual X display, and writes them to
 # docs/keymint.png and docs/workbench.png (or the files given as arguments),
-# and pictures of single workbench tabs to docs/dukpt.png and docs/keyblock.png.
+# and pictures of single workbench tabs to docs/dukpt.png, docs/keyblock.png
+# and docs/transaction.png.
 #   scripts/screenshot.sh [WINDOW.png [WORKBENCH.png]]
 # Builds what is missing first, in $BUILD_DIR (default: build).
 set -euo pipefail
@@ -31,5 +32,6 @@ trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$BUILD_DIR/tests/app/keymint_screenshot" "$OUTPUT" "$WORKBENCH"
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$BUILD_DIR/tests/app/keymint_tab_screenshot" dukpt=docs/dukpt.png keyblock=docs/keyblock.png
-echo "screenshot: wrote $OUTPUT, $WORKBENCH, docs/dukpt.png and docs/keyblock.png"
+    "$BUILD_DIR/tests/app/keymint_tab_screenshot" dukpt=docs/dukpt.png keyblock=docs/keyblock.png \
+    transaction=docs/transaction.png
+echo "screenshot: wrote $OUTPUT, $WORKBENCH, docs/dukpt.png, docs/keyblock.png and docs/transaction.png"

@@ -3,11 +3,14 @@
 // does, works an example through one workbench tab and saves what Qt draws
 // of the workbench to a PNG file, for each TAB=FILE argument:
 //   keymint_tab_screenshot dukpt=docs/dukpt.png keyblock=docs/keyblock.png
+//                          transaction=docs/transaction.png
 
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -48,9 +51,28 @@ QWidget* KeyBlockExample(keymint::TWorkbench& bench) {
     return &tab;
 }
 
+// The DDA transaction of tests/cli/trace as a replay file, its first TVR
+// contradicting the trace; checked with its IMK, GET PROCESSING OPTIONS open.
+QWidget* TransactionExample(keymint::TWorkbench& bench) {
+    const auto fixture = [](const char* name) {
+        std::ifstream file(std::string(KEYMINT_TRACE_FIXTURES) + "/" + name, std::ios::binary);
+        std::string pasted;  // line breaks as a paste makes them
+        for (char c; file.get(c);) pasted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return pasted;
+    };
+    keymint::TTransactionTab& tab = *bench.TransactionTab;
+    tab.KeySource()->UseOwnKey("0123456789ABCDEFFEDCBA9876543210");
+    tab.CaKeys->SetText(fixture("ca-keys.txt"));
+    tab.Trace->SetText(fixture("tvr.replay"));
+    tab.Check();
+    tab.Exchanges->topLevelItem(2)->setExpanded(true);
+    return &tab;
+}
+
 const std::map<std::string, Example>& Examples() {
     static const std::map<std::string, Example> examples = {{"dukpt", DukptExample},
-                                                            {"keyblock", KeyBlockExample}};
+                                                            {"keyblock", KeyBlockExample},
+                                                            {"transaction", TransactionExample}};
     return examples;
 }
 
@@ -70,8 +92,10 @@ int main(int argc, char** argv) {
             equals != nullptr ? std::string(argv[i], static_cast<std::size_t>(equals - argv[i]))
                               : "";
         if (equals == nullptr || Examples().count(tab) == 0) {
-            std::fputs("usage: keymint_tab_screenshot TAB=FILE.png... (TAB: dukpt, keyblock)\n",
-                       stderr);
+            std::fputs(
+                "usage: keymint_tab_screenshot TAB=FILE.png... (TAB: dukpt, keyblock, "
+                "transaction)\n",
+                stderr);
             return 2;
         }
         shots[tab] = equals + 1;

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <set>
 
 #include "app/FieldLook.h"
 #include "app/MainMenu.h"
@@ -60,8 +61,19 @@ TEST_F(Workbench, OpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
     EXPECT_TRUE(bench->isVisible());
     EXPECT_TRUE(bench->isWindow());
     EXPECT_FALSE(bench->isModal());
-    ASSERT_EQ(bench->Tabs->count(), 11);
+    ASSERT_EQ(bench->Tabs->count(), 12);
     EXPECT_EQ(bench->Tabs->tabText(3), QLatin1String("&Diagnosis"));
+    // No wider for a tab added; each tab in the bar, its caption whole in its
+    // tooltip, and each caption's Alt letter its own.
+    EXPECT_LE(bench->width(), 740);
+    std::set<QChar> letters;
+    for (int i = 0; i < bench->Tabs->count(); ++i) {
+        const QString caption = bench->Tabs->tabText(i);
+        letters.insert(caption.at(caption.indexOf(u'&') + 1).toLower());
+        EXPECT_EQ(bench->Tabs->tabToolTip(i), QString(caption).remove(u'&'));
+        EXPECT_LE(bench->Tabs->tabBar()->tabRect(i).right(), bench->Tabs->tabBar()->width()) << i;
+    }
+    EXPECT_EQ(letters.size(), static_cast<std::size_t>(bench->Tabs->count()));
     EXPECT_NE(bench->pos(), form->Frame().pos()) << "workbench over the main window";
     // The main window stays usable while it is open.
     SetText("Memo2", "AB");
