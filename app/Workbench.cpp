@@ -71,9 +71,9 @@ TWorkbench::TWorkbench(const TMainWindowLink& link, const QWidget& mainWindow)
     Tabs->addTab(TransactionTab, QStringLiteral("&Transaction"));
     FTabs = {MacTab,      PinBlockTab, KeyPartsTab,   DiagnosisTab, DukptTab,      CipherTab,
              KeyBlockTab, EmvDataTab,  CryptogramTab, OdaTab,       CardValuesTab, TransactionTab};
-    const char* tabNames[] = {"MacTab",        "PinBlockTab",   "KeyPartsTab",   "DiagnosisTab",
-                              "DukptTab",      "CipherTab",     "KeyBlockTab",   "EmvDataTab",
-                              "CryptogramTab", "OdaTab",        "CardValuesTab", "TransactionTab"};
+    const char* tabNames[] = {"MacTab",        "PinBlockTab", "KeyPartsTab",   "DiagnosisTab",
+                              "DukptTab",      "CipherTab",   "KeyBlockTab",   "EmvDataTab",
+                              "CryptogramTab", "OdaTab",      "CardValuesTab", "TransactionTab"};
     for (std::size_t i = 0; i < FTabs.size(); ++i)
         FTabs[i]->setObjectName(QLatin1String(tabNames[i]));
     for (int i = 0; i < Tabs->count(); ++i) {
