@@ -71,7 +71,8 @@ own=(
 random_output='key generate|key-block wrap'
 # Wine's CNG (unlike Windows') has no RSA without padding, which offline
 # authentication needs: where the .exe says so, an example that checks a
-# chain cannot be compared, and is counted apart rather than as a failure.
+# chain (emv oda, emv trace) cannot be compared, and is counted apart rather
+# than as a failure.
 no_raw_rsa="the system's CNG has no public operation without padding"
 
 # run SIDE COMMAND...: each command in the same shell (an export holds for
@@ -86,8 +87,8 @@ run() {
         printf '0123456789ABCDEFFEDCBA9876543210\n' >key.hex
         printf '0123456789ABCDEFFEDCBA9876543210\r\n' >key-crlf.hex
         printf 'line one\nline two\r\n\032\000\377 end' >plain.bin
-        # The README's offline authentication examples read these.
-        mkdir -p tests/cli && cp -R "$sources/tests/cli/oda" tests/cli/
+        # The README's offline authentication and trace examples read these.
+        mkdir -p tests/cli && cp -R "$sources/tests/cli/oda" "$sources/tests/cli/trace" tests/cli/
         if [ "$side" = linux ]; then
             keymint-cli() { "$linux" "$@"; }
         else
@@ -109,7 +110,8 @@ run windows "${cases[@]}"
 for i in "${!cases[@]}"; do
     command=${cases[$i]}
     l=$work/linux/$i w=$work/windows/$i
-    if [[ $command == *"emv oda"* ]] && cat "$w.err" "$w.out" | grep -qF "$no_raw_rsa"; then
+    if [[ $command == *"emv oda"* || $command == *"emv trace"* ]] &&
+        cat "$w.err" "$w.out" | grep -qF "$no_raw_rsa"; then
         not_compared+=("$command")
     elif ! cmp -s "$l.status" "$w.status"; then
         fail "exit status $(cat "$w.status") on Windows, $(cat "$l.status") on Linux: $command"

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "payment/Rsa.h"
 #include "tests/cli/CommandCases.h"
+#include "tests/support/RawRsa.h"
 
 namespace keymint {
 namespace {
@@ -41,21 +41,8 @@ std::vector<std::string> Oda(std::vector<std::string> more, const std::string& c
     return args;
 }
 
-// Wine's CNG has no RSA without padding, which Windows and libcrypto have:
-// under Wine no chain can be checked, and the tests that check one say so
-// and are skipped.
-bool RsaWithoutPadding() {
-    std::string out;
-    try {
-        RsaPublic(std::string(128, '\xFF'), "\x03", "\x02", out);
-    } catch (const std::runtime_error& e) {
-        if (std::string(e.what()).find("without padding") != std::string::npos) return false;
-        throw;
-    }
-    return true;
-}
-
-const char kNoRsa[] = "this system's CNG has no RSA without padding";
+using testing::kNoRsa;
+using testing::RsaWithoutPadding;
 
 // The first lines of each step, which the README shows whole.
 std::vector<std::string> StepLines(const std::string& out) {

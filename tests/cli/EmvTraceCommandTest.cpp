@@ -12,10 +12,13 @@
 
 #include "tests/cli/CommandCases.h"
 #include "tests/support/Environment.h"
+#include "tests/support/RawRsa.h"
 
 namespace keymint {
 namespace {
 
+using testing::kNoRsa;
+using testing::RsaWithoutPadding;
 using testing::RunInProcess;
 
 const std::string kFixtures = KEYMINT_TRACE_FIXTURES;
@@ -49,6 +52,7 @@ std::vector<std::string> Checks(const std::string& out) {
 }
 
 TEST(EmvTraceCommand, TheReadmeTracesInTwoShapes) {
+    if (!RsaWithoutPadding()) GTEST_SKIP() << kNoRsa;
     const auto passed = RunInProcess({"emv", "trace", "--ca-keys", kKeys, "--imk", kImk, kLog});
     EXPECT_EQ(passed.status, 0) << passed.err;
     EXPECT_EQ(passed.err, "");
@@ -77,6 +81,7 @@ TEST(EmvTraceCommand, TheReadmeTracesInTwoShapes) {
 }
 
 TEST(EmvTraceCommand, JsonNamesEveryExchangeAndCheck) {
+    if (!RsaWithoutPadding()) GTEST_SKIP() << kNoRsa;
     const auto r = RunInProcess(
         {"emv", "trace", "--ca-keys", kKeys, "--imk", kImk, "--json", "--format", "base64", "-"},
         Fixture(kLog));
@@ -114,6 +119,7 @@ TEST(EmvTraceCommand, JsonNamesEveryExchangeAndCheck) {
 }
 
 TEST(EmvTraceCommand, ThePinIsNeverPrinted) {
+    if (!RsaWithoutPadding()) GTEST_SKIP() << kNoRsa;
     for (const std::vector<std::string>& more :
          {std::vector<std::string>{}, {"--json"}, {"--format", "hex"}}) {
         std::vector<std::string> args = {"emv", "trace", "--ca-keys", kKeys, kLog};
@@ -129,6 +135,7 @@ TEST(EmvTraceCommand, ThePinIsNeverPrinted) {
 }
 
 TEST(EmvTraceCommand, RedactKeepsTheShapeAndHidesPanNameAndPin) {
+    if (!RsaWithoutPadding()) GTEST_SKIP() << kNoRsa;
     const std::string log = Fixture(kLog);
     const auto r = RunInProcess({"emv", "trace", "--redact", kLog});
     EXPECT_EQ(r.status, 0);
