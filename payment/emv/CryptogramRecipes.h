@@ -62,7 +62,7 @@ struct CryptogramRecipe {
     TMacPadding padding = BitPadding;
     int arpcMethod = 1;  // 1 or 2
     ArpcKey arpcKey = ArpcKey::SessionKey;
-    ScriptRecipe script;
+    ScriptRecipe script{};
 };
 
 struct CryptogramVersion {

@@ -104,8 +104,8 @@ void RedactExchange(TraceRawExchange& ex, std::map<std::size_t, std::vector<Edit
         ex.command.size() > 6 && ex.command[1] == '\x20' && ex.command[3] == '\x80';
     if (plaintextVerify) {
         std::string zeroed = ex.command;
-        for (std::size_t i = 6; i < zeroed.size() && i < 5 + static_cast<std::uint8_t>(zeroed[4]);
-             ++i)
+        for (std::size_t i = 6;
+             i < zeroed.size() && i < std::size_t{5} + static_cast<std::uint8_t>(zeroed[4]); ++i)
             zeroed[i] = '\0';
         PlaceEdits(ex.command, zeroed, ex.commandSpans, edits);
         SecureWipe(zeroed);

@@ -95,7 +95,7 @@ TEST(EmvCommand, TlvAsJson) {
 // objects, empty ones, bits, filler notes, texts to escape.
 TEST(EmvCommand, TlvJsonIsTheWholeTreesDumpByteForByte) {
     const std::string name = "5F2009 41225C0A1B7F20E961";  // A " \ LF ESC DEL blank E9 a
-    for (const std::string hex :
+    for (const std::string& hex :
          {kPseFci, std::string("FF 7008 9F02020010 820100 00"), std::string(""),
           "701A 610C 5F2A020392 95050000000000 " + name, std::string("6100 A100")}) {
         for (const bool bits : {false, true}) {
