@@ -36,10 +36,10 @@
 //
 // Sources: the common session key, EMV 4.3 Book 2, Annex A1.3; the MAC and
 // the encipherment of secure messaging, EMV 4.3 Book 2, section 9.2, with
-// the schemes' choices in the Visa Integrated Circuit Card Specification
-// (the ATC session keys, L || data in ECB, the PIN block with the AC key)
-// and in the M/Chip 4 card application specification (CBC, padding only to
-// whole blocks, the ARQC counted up a command); the PIN CHANGE/UNBLOCK
+// each scheme's choices as its card applications make them: Visa's (the ATC
+// session keys, L || data in ECB, the PIN block with the AC key) and
+// Mastercard's (CBC, padding only to whole blocks, the ARQC counted up a
+// command); the PIN CHANGE/UNBLOCK
 // command, EMV 4.3 Book 3, section 6.5.10; format 2, ISO 9564-1. Each
 // version's session keys, MAC and encipherment are checked in the tests
 // against a computation of their own with libcrypto's DES.

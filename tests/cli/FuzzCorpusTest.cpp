@@ -3,7 +3,7 @@
 // dictionary against the commands the program names (its command table,
 // and the subcommands each command lists): fuzzing must start inside every
 // subcommand, or it may never reach one (it once found no way into emv
-// ca-keys and emv oda). A subcommand landed without a seed fails here.
+// ca-keys and emv oda). A subcommand landed with no corpus input that runs it fails here.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 const fs::path kFuzz = KEYMINT_FUZZ_DIR;
 
-struct Seed {
+struct CorpusInput {
     std::string name;
     std::vector<std::string> args;
     std::string input;
@@ -33,18 +33,18 @@ struct Seed {
 
 // The target's layout: a byte whose low four bits count the arguments, the
 // arguments each ended by a NUL byte, then standard input.
-Seed ReadSeed(const fs::path& path) {
+CorpusInput ReadCorpusInput(const fs::path& path) {
     const std::string bytes = testing::ReadFile(path);
-    Seed seed{path.filename().string(), {}, {}};
+    CorpusInput entry{path.filename().string(), {}, {}};
     std::size_t at = 1;
     const int count = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) & 0x0F;
     for (int i = 0; i < count && at < bytes.size(); ++i) {
         const std::size_t end = std::min(bytes.find('\0', at), bytes.size());
-        seed.args.push_back(bytes.substr(at, end - at));
+        entry.args.push_back(bytes.substr(at, end - at));
         at = end + 1;
     }
-    if (at < bytes.size()) seed.input = bytes.substr(at);
-    return seed;
+    if (at < bytes.size()) entry.input = bytes.substr(at);
+    return entry;
 }
 
 bool Starts(const std::vector<std::string>& args, const std::vector<std::string>& path) {
@@ -57,38 +57,38 @@ std::string Joined(const std::vector<std::string>& words) {
     return text;
 }
 
-// Every command path has a seed that the command takes past its argument
-// reading (exit status other than 2): a seed with a usage error would leave
-// the fuzzer at the door. The seeds run in a scratch directory, with the
-// files the target gives them ("in" holds standard input).
-TEST(FuzzSeeds, EveryCommandAndSubcommandHasASeedThatRunsIt) {
+// Every command path has a corpus input that the command takes past its
+// argument reading (exit status other than 2): an input with a usage error
+// would leave the fuzzer at the door. The inputs run in a scratch directory,
+// with the files the target gives them ("in" holds standard input).
+TEST(FuzzCorpus, EveryCommandAndSubcommandHasAnInputThatRunsIt) {
     const std::vector<std::vector<std::string>> paths = testing::CliCommandPaths();
     ASSERT_GT(paths.size(), 40u);  // the walk found the subcommands
 
-    std::vector<Seed> seeds;
+    std::vector<CorpusInput> corpus;
     for (const auto& entry : fs::directory_iterator(kFuzz / "corpus" / "fuzz_cli"))
-        seeds.push_back(ReadSeed(entry.path()));
+        corpus.push_back(ReadCorpusInput(entry.path()));
     const testing::TempDirectory scratch;
     const fs::path home = fs::current_path();
     fs::current_path(scratch.Path());
-    std::set<std::string> running;  // the paths that a seed runs
-    for (const Seed& seed : seeds) {
-        testing::WriteFile(scratch / "in", seed.input);
-        const auto r = testing::RunInProcess(seed.args, seed.input);
+    std::set<std::string> running;  // the paths that an input runs
+    for (const CorpusInput& entry : corpus) {
+        testing::WriteFile(scratch / "in", entry.input);
+        const auto r = testing::RunInProcess(entry.args, entry.input);
         for (const auto& path : paths)
-            if (Starts(seed.args, path) && r.status != kExitUsage) running.insert(Joined(path));
-        if (r.status == kExitUsage) ADD_FAILURE() << seed.name << " is a usage error: " << r.err;
+            if (Starts(entry.args, path) && r.status != kExitUsage) running.insert(Joined(path));
+        if (r.status == kExitUsage) ADD_FAILURE() << entry.name << " is a usage error: " << r.err;
     }
     fs::current_path(home);
     for (const auto& path : paths)
         EXPECT_EQ(running.count(Joined(path)), 1u)
-            << "no seed in fuzz/corpus/fuzz_cli runs \"" << Joined(path)
+            << "no corpus input in fuzz/corpus/fuzz_cli runs \"" << Joined(path)
             << "\" (fuzz/make-seeds.sh makes them)";
 }
 
 // Every option that a help text names, and every command and subcommand,
 // is a word of the target's dictionary.
-TEST(FuzzSeeds, TheDictionaryHoldsEveryOptionAndSubcommand) {
+TEST(FuzzCorpus, TheDictionaryHoldsEveryOptionAndSubcommand) {
     std::set<std::string> words;
     std::ifstream dict(kFuzz / "fuzz_cli.dict");
     for (std::string line; std::getline(dict, line);)
