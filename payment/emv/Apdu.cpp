@@ -13,11 +13,11 @@ struct ApduName {
 
 // clang-format off
 constexpr ApduName kApduNames[] = {
-    {0xA4, "SELECT"},              {0xA8, "GET PROCESSING OPTIONS"},
-    {0xB2, "READ RECORD"},         {0xCA, "GET DATA"},
-    {0x88, "INTERNAL AUTHENTICATE"}, {0x20, "VERIFY"},
-    {0xAE, "GENERATE AC"},         {0x82, "EXTERNAL AUTHENTICATE"},
-    {0x84, "GET CHALLENGE"},       {0xC0, "GET RESPONSE"},
+    {kInsSelect, "SELECT"},              {kInsGetProcessingOptions, "GET PROCESSING OPTIONS"},
+    {kInsReadRecord, "READ RECORD"},         {kInsGetData, "GET DATA"},
+    {kInsInternalAuthenticate, "INTERNAL AUTHENTICATE"}, {kInsVerify, "VERIFY"},
+    {kInsGenerateAc, "GENERATE AC"},         {kInsExternalAuthenticate, "EXTERNAL AUTHENTICATE"},
+    {kInsGetChallenge, "GET CHALLENGE"},       {kInsGetResponse, "GET RESPONSE"},
     {0x1E, "APPLICATION BLOCK"},   {0x18, "APPLICATION UNBLOCK"},
     {0x16, "CARD BLOCK"},          {0x24, "PIN CHANGE/UNBLOCK"},
     {0xDA, "PUT DATA"},            {0xDC, "UPDATE RECORD"},

@@ -16,6 +16,18 @@
 
 namespace keymint {
 
+// The instruction bytes (INS) that the trace's checks tell apart.
+inline constexpr std::uint8_t kInsSelect = 0xA4;
+inline constexpr std::uint8_t kInsGetProcessingOptions = 0xA8;
+inline constexpr std::uint8_t kInsReadRecord = 0xB2;
+inline constexpr std::uint8_t kInsGetData = 0xCA;
+inline constexpr std::uint8_t kInsInternalAuthenticate = 0x88;
+inline constexpr std::uint8_t kInsVerify = 0x20;
+inline constexpr std::uint8_t kInsGenerateAc = 0xAE;
+inline constexpr std::uint8_t kInsExternalAuthenticate = 0x82;
+inline constexpr std::uint8_t kInsGetChallenge = 0x84;
+inline constexpr std::uint8_t kInsGetResponse = 0xC0;
+
 // "SELECT", "GET PROCESSING OPTIONS", "READ RECORD", "GET DATA", "INTERNAL
 // AUTHENTICATE", "VERIFY", "GENERATE AC", "EXTERNAL AUTHENTICATE", "GET
 // CHALLENGE", "GET RESPONSE", and the issuer script commands ("APPLICATION

@@ -11,16 +11,6 @@
 namespace keymint {
 namespace {
 
-constexpr std::uint8_t kSelect = 0xA4;
-constexpr std::uint8_t kGpo = 0xA8;
-constexpr std::uint8_t kReadRecord = 0xB2;
-constexpr std::uint8_t kGetData = 0xCA;
-constexpr std::uint8_t kInternalAuthenticate = 0x88;
-constexpr std::uint8_t kVerify = 0x20;
-constexpr std::uint8_t kGenerateAc = 0xAE;
-constexpr std::uint8_t kExternalAuthenticate = 0x82;
-constexpr std::uint8_t kGetChallenge = 0x84;
-
 std::uint8_t ApduByte(const std::string& bytes, std::size_t i) {
     return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
 }
@@ -48,13 +38,13 @@ void SplitFormat1(std::uint8_t ins, TraceExchange& ex) {
     };
     std::vector<Part> parts;
     std::size_t least = 0;
-    if (ins == kGpo) {
+    if (ins == kInsGetProcessingOptions) {
         parts = {{0x82, 2}, {0x94, 0}};
         least = 2;
-    } else if (ins == kGenerateAc) {
+    } else if (ins == kInsGenerateAc) {
         parts = {{0x9F27, 1}, {0x9F36, 2}, {0x9F26, 8}, {0x9F10, 0}};
         least = 11;
-    } else if (ins == kInternalAuthenticate) {
+    } else if (ins == kInsInternalAuthenticate) {
         parts = {{0x9F4B, 0}};
     } else {
         return;
@@ -85,29 +75,30 @@ void DescribeCommand(TraceExchange& ex) {
     const std::uint8_t p2 = ApduByte(ex.command, 3);
     const std::string data = CommandData(ex.command);
     switch (ex.ins) {
-        case kSelect:
+        case kInsSelect:
             ex.asked = HexOrText(data);
             break;
-        case kGpo:
-        case kInternalAuthenticate:
-        case kExternalAuthenticate:
-            ex.asked = ex.ins == kGpo                    ? "PDOL data "
-                       : ex.ins == kInternalAuthenticate ? "DDOL data "
-                                                         : "issuer authentication data ";
-            ex.asked +=
-                "of " +
-                Plural(ex.ins == kGpo && data.size() >= 2 ? data.size() - 2 : data.size(), "byte");
+        case kInsGetProcessingOptions:
+        case kInsInternalAuthenticate:
+        case kInsExternalAuthenticate:
+            ex.asked = ex.ins == kInsGetProcessingOptions   ? "PDOL data "
+                       : ex.ins == kInsInternalAuthenticate ? "DDOL data "
+                                                            : "issuer authentication data ";
+            ex.asked += "of " + Plural(ex.ins == kInsGetProcessingOptions && data.size() >= 2
+                                           ? data.size() - 2
+                                           : data.size(),
+                                       "byte");
             break;
-        case kReadRecord:
+        case kInsReadRecord:
             ex.isReadRecord = true;
             ex.sfi = static_cast<std::uint8_t>(p2 >> 3);
             ex.record = p1;
             ex.asked = "SFI " + std::to_string(ex.sfi) + " record " + std::to_string(ex.record);
             break;
-        case kGetData:
+        case kInsGetData:
             ex.asked = EmvTagLabel(static_cast<std::uint32_t>(p1 << 8 | p2));
             break;
-        case kGenerateAc:
+        case kInsGenerateAc:
             ex.isGenerateAc = true;
             ex.requested = CryptogramTypeText(p1);
             ex.cda = (p1 & 0x10) != 0;
@@ -145,7 +136,7 @@ TraceExchange Decode(TraceRawExchange& raw, std::size_t number) {
     if (raw.command.size() < 4)
         ex.notes.push_back("the command has " + Plural(raw.command.size(), "byte") +
                            ", fewer than its header's 4");
-    if (ex.ins == kVerify) {
+    if (ex.ins == kInsVerify) {
         DescribeVerify(ex, raw.command);
     } else {
         ex.command = std::move(raw.command);
@@ -169,7 +160,7 @@ TraceExchange Decode(TraceRawExchange& raw, std::size_t number) {
     ex.status = StatusWordText(ApduByte(ex.sw, 0), ApduByte(ex.sw, 1));
     if (!ex.swValid) ex.status += " (SW1 " + BytesToHex(ex.sw.substr(0, 1)) + ")";
     // GET CHALLENGE answers with a number, not with objects.
-    if (!ex.response.empty() && ex.ins != kGetChallenge) {
+    if (!ex.response.empty() && ex.ins != kInsGetChallenge) {
         TlvReport tlv;
         if (ReadTlv(ex.response, {}, ex.objects, tlv) != TlvFault::None) {
             ex.objectsProblem = TlvFaultText(tlv);
@@ -198,7 +189,7 @@ bool IsPaymentSystemDirectory(const std::string& name) {
 void FindTransaction(TraceReport& report) {
     for (std::size_t i = report.exchanges.size(); i-- > 0;) {
         const TraceExchange& ex = report.exchanges[i];
-        if (ex.ins == kSelect && ex.sw == std::string("\x90\x00", 2) &&
+        if (ex.ins == kInsSelect && ex.sw == std::string("\x90\x00", 2) &&
             !IsPaymentSystemDirectory(CommandData(ex.command))) {
             report.transactionFirst = i;
             report.applicationSelected = true;

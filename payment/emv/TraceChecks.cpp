@@ -35,14 +35,15 @@ public:
         for (std::size_t i = report.transactionFirst; i < report.exchanges.size(); ++i) {
             const TraceExchange& ex = report.exchanges[i];
             const bool ok = ex.sw == kOk;
-            if (ex.ins == 0xA4 && ok && FSelect == nullptr) FSelect = &ex;
-            if (ex.ins == 0xA8 && FGpo == nullptr) FGpo = &ex;
-            if (ex.ins == 0xA8 && ok && (FGpoAnswered == nullptr)) FGpoAnswered = &ex;
+            if (ex.ins == kInsSelect && ok && FSelect == nullptr) FSelect = &ex;
+            if (ex.ins == kInsGetProcessingOptions && FGpo == nullptr) FGpo = &ex;
+            if (ex.ins == kInsGetProcessingOptions && ok && (FGpoAnswered == nullptr))
+                FGpoAnswered = &ex;
             if (ex.isReadRecord && ok) FRecords.push_back(&ex);
-            if (ex.ins == 0xCA && ok) FGetData.push_back(&ex);
-            if (ex.ins == 0x88 && ok && FInternal == nullptr) FInternal = &ex;
+            if (ex.ins == kInsGetData && ok) FGetData.push_back(&ex);
+            if (ex.ins == kInsInternalAuthenticate && ok && FInternal == nullptr) FInternal = &ex;
             if (ex.isGenerateAc) FGenerateAcs.push_back(&ex);
-            if (ex.ins == 0x82) FExternal.push_back(&ex);
+            if (ex.ins == kInsExternalAuthenticate) FExternal.push_back(&ex);
         }
     }
     // The card's object: from the SELECT's answer, GET PROCESSING OPTIONS'
@@ -126,7 +127,7 @@ TraceCheck CheckRecords(const CheckedTransaction& tx) {
 // The data a command sent for its list: GET PROCESSING OPTIONS' in template 83.
 std::string SentData(const TraceExchange& ex) {
     std::string data = CommandData(ex.command);
-    if (ex.ins != 0xA8) return data;
+    if (ex.ins != kInsGetProcessingOptions) return data;
     std::vector<TlvObject> objects;
     TlvReport report;
     if (ReadTlv(data, {}, objects, report) == TlvFault::None && objects.size() == 1 &&
